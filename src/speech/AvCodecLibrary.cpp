@@ -4,7 +4,10 @@
 
 namespace {
 
-std::string Soname(const char* library, int major) { return "lib" + std::string(library) + ".so." + std::to_string(major); }
+std::string Soname(const char* library, int major)
+{
+    return "lib" + std::string(library) + ".so." + std::to_string(major);
+}
 
 }  // namespace
 

@@ -1,21 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "core/SharedLibrary.h"
-#include "core/SimpleException.h"
+#include "core/ThrownMessage.h"
 
 namespace {
-
-std::string MessageOf(void (*body)())
-{
-    try {
-        body();
-    } catch (const SimpleException& e) {
-        return e.Message();
-    }
-    return "no exception";
-}
 
 TEST(SharedLibrary, CallsAFunctionLookedUpByName)
 {
@@ -28,10 +17,10 @@ TEST(SharedLibrary, CallsAFunctionLookedUpByName)
 // missing, not crash at the first call.
 TEST(SharedLibrary, FailuresNameTheLibraryAndTheFunction)
 {
-    EXPECT_EQ(MessageOf([] { SharedLibrary("libqvx-absent.so.0"); }).rfind("Cannot load libqvx-absent.so.0: ", 0), 0u);
-    EXPECT_EQ(MessageOf([] { SharedLibrary("libm.so.6").Function<void (*)()>("qvx_absent"); })
-                  .rfind("Cannot find qvx_absent in libm.so.6: ", 0),
-              0u);
+    using testing::StartsWith;
+    EXPECT_THAT(MessageOf([] { SharedLibrary("libqvx-absent.so.0"); }), StartsWith("Cannot load libqvx-absent.so.0: "));
+    EXPECT_THAT(MessageOf([] { SharedLibrary("libm.so.6").Function<void (*)()>("qvx_absent"); }),
+                StartsWith("Cannot find qvx_absent in libm.so.6: "));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/SimpleException.h"
+#include "core/ThrownMessage.h"
 #include "media/video/VideoFileBuilder.h"
 #include "media/video/VideoRecordIo.h"
 
@@ -44,16 +45,6 @@ struct Files {
         return text;
     }
 };
-
-std::string MessageOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const SimpleException& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 TEST(VideoRecordDump, CodecNameIsPrintedAsEightCharactersAtMost)
 {
