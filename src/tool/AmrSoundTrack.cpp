@@ -23,20 +23,6 @@ constexpr int8_t kWbSpeechBytes[16] = {17, 23, 32, 36, 40, 46, 50, 58, 60, 5, kI
 constexpr uint32_t kNbRates[8] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
 constexpr uint32_t kWbRates[9] = {6600, 8850, 12650, 14250, 15850, 18250, 19850, 23050, 23850};
 
-// The rate of the highest mode set in a damr mode set; 0 for none. A set
-// with only bits beyond the kind's modes gives its highest rate.
-uint32_t AmrModeSetToBitrate(uint32_t modeSet, uint32_t factor)
-{
-    if (modeSet == 0)
-        return 0;
-    const uint32_t* rates = factor == 10 ? kNbRates : kWbRates;
-    const int modes = factor == 10 ? 8 : 9;
-    for (int bit = modes - 1; bit >= 0; --bit)
-        if ((modeSet & (1u << bit)) != 0)
-            return rates[bit];
-    return rates[modes - 1];
-}
-
 // What an output that decodes AMR-NB is called in the refusal of a wide
 // band track.
 const char* NarrowbandOutputName(uint32_t format)
@@ -89,6 +75,18 @@ std::optional<uint32_t> AmrSoundTrack::FrameLength(bool wideband, uint32_t type)
     return 1 + static_cast<uint32_t>(speech);
 }
 
+uint32_t AmrSoundTrack::ModeSetBitRate(uint32_t modeSet, bool wideband)
+{
+    if (modeSet == 0)
+        return 0;
+    const uint32_t* rates = wideband ? kWbRates : kNbRates;
+    const int modes = wideband ? 9 : 8;
+    for (int bit = modes - 1; bit >= 0; --bit)
+        if ((modeSet & (1u << bit)) != 0)
+            return rates[bit];
+    return rates[modes - 1];
+}
+
 uint32_t AmrSoundTrack::BitRateOfType(bool wideband, uint32_t type)
 {
     if (wideband)
@@ -107,7 +105,7 @@ void AmrSoundTrack::ReadSampleEntries()
         m_wideband = wideband;
         const auto& amr = static_cast<const Krvn3gp::AMRSampleEntry&>(*entry);
         if (amr.damr)
-            m_bitRate = AmrModeSetToBitrate(amr.damr->mode_set, wideband ? 20 : 10);
+            m_bitRate = ModeSetBitRate(amr.damr->mode_set, wideband);
         else
             QVX_WARN("No AMRSpecificBox associated with current AMRSampleEntry box in 3gp file");
     }

@@ -37,6 +37,10 @@ public:
     // The rate a first frame of `type` implies; 0xFFFFFFFF for frames that
     // carry no speech (the codec layer then takes its default).
     static uint32_t BitRateOfType(bool wideband, uint32_t type);
+    // The rate of the highest mode in a damr mode set (3GPP TS 26.244); 0
+    // for an empty set. A set with only bits beyond the kind's modes gives
+    // the kind's highest rate.
+    static uint32_t ModeSetBitRate(uint32_t modeSet, bool wideband);
 
 private:
     void ReadSampleEntries();
