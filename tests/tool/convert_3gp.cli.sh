@@ -133,9 +133,31 @@ expect_contains "$("$QVXCONV" -i mpeg4_vol_amrnb2.qvx)" "VideoCodecName:        
 # sample holds two or three frames; the index names every fourth frame.
 for f in mpeg4_vol_amrnb2:160 amrwb3_novideo:320; do
   name=${f%:*} step=${f#*:}
-  bad=$(amr_frame_fields "$name.amr" | awk -v step="$step" '$1 != (NR - 1) * step || $2 != NR - 1 || $3 != 0')
+  bad=$(amr_frame_fields "$name.amr" | awk -v step="$step" '$1 != (NR - 1) * step || $2 != NR - 1')
   [ -z "$bad" ] && pass || fail "$name: frame times or sequence numbers: $(head -2 <<<"$bad")"
 done
+# The marker of a frame that ends a run of no-data frames within its sample
+# (not when the run ended the sample before), worked out from ffmpeg's
+# samples and frames: the silence of mpeg4_vol_amrnb2.3gp has both cases.
+expected_markers() {
+  local sizes
+  sizes=$(ffprobe -v error -select_streams a -show_entries packet=size -of csv=p=0 "$1" | tr '\n' ' ')
+  ffmpeg_amr "$1" 7 | xxd -p -c1 | awk -v sizes="$sizes" '
+    BEGIN { n = split(sizes, S, " "); split("12 13 15 17 19 20 26 31 5 0 0 0 0 0 0 0", L, " ") }
+    { b[NR] = (index("0123456789abcdef", substr($1, 1, 1)) - 1) * 16 + index("0123456789abcdef", substr($1, 2, 1)) - 1 }
+    END {
+      pos = 1
+      for (s = 1; s <= n; s++) {
+        end = pos + S[s]; prev = 0
+        while (pos < end) {
+          t = int(b[pos] / 8) % 16; print (t != 15 && prev == 15) ? 1 : 0; prev = t; pos += 1 + L[t + 1]
+        }
+      }
+    }'
+}
+markers=$(amr_frame_fields mpeg4_vol_amrnb2.amr | awk '{ print $3 }')
+[ "$markers" = "$(expected_markers "$C/mpeg4_vol_amrnb2.3gp")" ] && grep -q 1 <<<"$markers" && pass ||
+  fail "AMR markers after no-data frames: $(tr '\n' ' ' <<<"$markers")"
 expect_contains "$("$QVXCONV" -is h263_qcif_amrnb.amr)" $'timestamp:                640\n  blocknum:                 5' "AMR index"
 
 # The default output decodes the frames to 8 kHz 16-bit PCM: 320 bytes a frame.

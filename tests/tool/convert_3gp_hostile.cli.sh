@@ -91,6 +91,15 @@ run -d1 v.qvx s.amr mdhd_zero.3gp
 expect_contains "$ERR" "Error: Undefined video timescale in source file" "video timescale 0"
 expect_no_file v.qvx "video timescale 0"
 
+# An mp4v entry whose decoder configuration is not MPEG-4 visual (here
+# AAC's object type) ends the program with exit code 1.
+variant mp4v_audio.3gp "$C/mpeg4_vol_amrnb2.3gp"
+patch mp4v_audio.3gp $(($(offset_of "$C/mpeg4_vol_amrnb2.3gp" esds) + 21)) 40  # objectTypeIndication
+run -d1 v.qvx s.amr mp4v_audio.3gp
+expect_rc 1 "mp4v of another object type"
+expect_contains "$ERR" "Bad 3GP file, only MP4 Video codec accepted in mp4v box" "mp4v of another object type"
+expect_no_file v.qvx "mp4v of another object type"
+
 # Fragmented files keep samples outside the tables the conversion reads.
 run -d1 v.qvx s.amr "$QVX_TEST_DATA/box/fragmented.3gp"
 expect_rc 255 "fragmented"

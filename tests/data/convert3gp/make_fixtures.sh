@@ -14,6 +14,7 @@ FF=(ffmpeg -hide_banner -loglevel error -y -fflags +bitexact -flags:v +bitexact)
 cc -O1 -o "$TMP/amrenc" ../amrenc.c $(pkg-config --cflags --libs opencore-amrnb vo-amrwbenc) -lm
 "$TMP/amrenc" nb 50 "$TMP/nb.amr"
 "$TMP/amrenc" wb 50 "$TMP/wb.amr" 2
+"$TMP/amrenc" nb 60 "$TMP/nb_dtx.amr" 7 dtx
 
 # join.py FILE N: N AMR frames per sample in the file's sound track. The
 # movie box must follow the media data, whose offsets then do not move.
@@ -81,8 +82,9 @@ X264=(-pix_fmt yuv420p -c:v libx264 -x264-params threads=1)
 "${FF[@]}" "${QCIF[@]}" -i "$TMP/nb.amr" -c:v h263 -g 3 -c:a copy h263_qcif_amrnb.3gp
 # H.263 CIF (frames above one packet), movie box first, with RTP hint tracks.
 "${FF[@]}" "${CIF[@]}" -i "$TMP/nb.amr" -c:v h263 -g 3 -c:a copy -movflags rtphint+faststart h263_cif_hint_faststart.3gp
-# MPEG-4 visual with VOS and VOL repeated in every key frame; two AMR-NB frames a sample.
-"${FF[@]}" "${TINY[@]}" -i "$TMP/nb.amr" -c:v mpeg4 -g 4 -bsf:v dump_extra=freq=keyframe -c:a copy mpeg4_vol_amrnb2.3gp
+# MPEG-4 visual with VOS and VOL repeated in every key frame; two AMR-NB
+# frames a sample, with silence (SID and no-data frames) in the middle.
+"${FF[@]}" "${TINY[@]}" -i "$TMP/nb_dtx.amr" -c:v mpeg4 -g 4 -bsf:v dump_extra=freq=keyframe -c:a copy mpeg4_vol_amrnb2.3gp
 python3 "$TMP/join.py" mpeg4_vol_amrnb2.3gp 2
 # H.264 baseline; the sound starts 0.3 s late (an empty edit).
 "${FF[@]}" "${TINY[@]}" -itsoffset 0.3 -i "$TMP/wb.amr" "${X264[@]}" -profile:v baseline -g 5 -c:a copy avc_baseline_amrwb_delay.3gp
