@@ -152,6 +152,27 @@ void TakeCodecConfiguration(const Krvn3gp::SampleEntry& entry, uint32_t codecId,
     }
 }
 
+// The block's codec fields for this run; a configuration a run before
+// pointed at is gone with its box tree.
+VideoParams* StartVideoParams(const Krvn3gp::SampleEntry& entry, uint32_t codecId, bool frameSizeCheck)
+{
+    VideoParams* params = GetVideoParams();
+    if (params == nullptr)
+        QVX_THROW("Unable to allocate the video parameters");
+    params->codecId = codecId;
+    params->frameSizeCheck = frameSizeCheck;
+    params->dci = nullptr;
+    params->dciSize = 0;
+    params->width = 352;
+    params->height = 288;
+    if (codecId == VIDEO_CODEC_H263) {
+        const auto& s263 = static_cast<const Krvn3gp::H263SampleEntry&>(entry);
+        params->width = s263.width;
+        params->height = s263.height;
+    }
+    return params;
+}
+
 // Everything the video half needs besides the options.
 struct VideoSource {
     const SourceTrack& track;
@@ -160,6 +181,28 @@ struct VideoSource {
     std::istream& input;
     uint64_t fileSize;
 };
+
+// Hands every sample to the compressor (H.263) or to the file, which
+// packetises it (MPEG-4, H.264).
+void StoreVideoSamples(SampleTableWalk& walk, QVXVideoFile& file, H263Compressor* compressor, uint32_t timescale)
+{
+    while (walk.Next()) {
+        const double seconds = static_cast<double>(walk.DecodeTime()) / timescale;
+        QVX_DBG2("Video frame %d:%d dTotalFrameTimeSecs=%f", static_cast<int>(walk.Position()),
+                 static_cast<int>(walk.Size()), seconds);
+        // RTP time stamps are 32 bits and wrap; so does the decode time handed on.
+        const auto units = static_cast<uint32_t>(walk.DecodeTime());
+        bool stored = false;
+        if (compressor != nullptr)
+            stored = walk.Size() <= INT32_MAX &&
+                     compressor->ProcessFrame(walk.Sample().data(), static_cast<int>(walk.Size()), seconds,
+                                              static_cast<int>(units), timescale) == 0;
+        else
+            stored = file.PutNextVideoFrame(walk.Sample().data(), walk.Size(), seconds, units, timescale);
+        if (!stored)
+            QVX_THROW("Error: Processing media (video) in source file");
+    }
+}
 
 void ConvertVideoTrack(const CommandOptions& options, const VideoSource& source)
 {
@@ -174,20 +217,7 @@ void ConvertVideoTrack(const CommandOptions& options, const VideoSource& source)
     SampleTableWalk walk(*source.track.stbl, source.input, source.fileSize,
                          "Error: Corrupted media (video) in source file");
 
-    VideoParams* params = GetVideoParams();
-    if (params == nullptr)
-        QVX_THROW("Unable to allocate the video parameters");
-    params->codecId = codecId;
-    params->frameSizeCheck = options.frameSizeCheck;
-    params->dci = nullptr;
-    params->dciSize = 0;
-    params->width = 352;
-    params->height = 288;
-    if (codecId == VIDEO_CODEC_H263) {
-        const auto& s263 = static_cast<const Krvn3gp::H263SampleEntry&>(*entry);
-        params->width = s263.width;
-        params->height = s263.height;
-    }
+    VideoParams* params = StartVideoParams(*entry, codecId, options.frameSizeCheck);
     H263Compressor compressor;
     if (codecId == VIDEO_CODEC_H263) {
         const char* const args[] = {"H263Compressor", "3gp", "", ""};
@@ -226,22 +256,7 @@ void ConvertVideoTrack(const CommandOptions& options, const VideoSource& source)
         QVX_THROW("Unable to open video output file %s", options.videoFileName.c_str());
     file->m_fileName = options.videoFileName;
     file->WriteHeaders();
-    while (walk.Next()) {
-        const double seconds = static_cast<double>(walk.DecodeTime()) / timescale;
-        QVX_DBG2("Video frame %d:%d dTotalFrameTimeSecs=%f", static_cast<int>(walk.Position()),
-                 static_cast<int>(walk.Size()), seconds);
-        // RTP time stamps are 32 bits and wrap; so does the decode time handed on.
-        const auto units = static_cast<uint32_t>(walk.DecodeTime());
-        bool stored = false;
-        if (codecId == VIDEO_CODEC_H263)
-            stored = walk.Size() <= INT32_MAX &&
-                     compressor.ProcessFrame(walk.Sample().data(), static_cast<int>(walk.Size()), seconds,
-                                             static_cast<int>(units), timescale) == 0;
-        else
-            stored = file->PutNextVideoFrame(walk.Sample().data(), walk.Size(), seconds, units, timescale);
-        if (!stored)
-            QVX_THROW("Error: Processing media (video) in source file");
-    }
+    StoreVideoSamples(walk, *file, codecId == VIDEO_CODEC_H263 ? &compressor : nullptr, timescale);
     if (!file->Close())
         QVX_THROW("Unable to write video output file %s", options.videoFileName.c_str());
     file.reset();

@@ -7,6 +7,15 @@
 
 namespace {
 
+// The stsc entry that applies to chunk `chunk` (from 0), given the one that
+// applied to the chunk before: at most one step a chunk.
+size_t StscIndexFor(const std::vector<Krvn3gp::StscBox::Entry>& entries, size_t index, size_t chunk)
+{
+    if (index + 1 < entries.size() && chunk + 1 >= entries[index + 1].first_chunk)
+        ++index;
+    return index;
+}
+
 // Samples the chunks hold, without the 32-bit limit of the result of
 // CountSamples. Chunks before the first stsc entry hold none.
 uint64_t CountChunkSamples(const Krvn3gp::StscBox& stsc, size_t chunks)
@@ -14,8 +23,7 @@ uint64_t CountChunkSamples(const Krvn3gp::StscBox& stsc, size_t chunks)
     uint64_t total = 0;
     size_t index = 0;
     for (size_t i = 0; i < chunks && !stsc.entries.empty(); ++i) {
-        if (index + 1 < stsc.entries.size() && i + 1 >= stsc.entries[index + 1].first_chunk)
-            ++index;
+        index = StscIndexFor(stsc.entries, index, i);
         total += stsc.entries[index].samples_per_chunk;
     }
     return total;
@@ -109,8 +117,7 @@ void SampleTableWalk::Validate() const
     uint64_t sample = 0;
     size_t index = 0;
     for (size_t i = 0; i < chunks; ++i) {
-        if (index + 1 < stsc.size() && i + 1 >= stsc[index + 1].first_chunk)
-            ++index;
+        index = StscIndexFor(stsc, index, i);
         const uint32_t count = stsc[index].samples_per_chunk;
         uint64_t end = m_stco.entries[i];
         if (m_stsz.sample_size != 0) {
@@ -129,10 +136,8 @@ void SampleTableWalk::Validate() const
 
 void SampleTableWalk::EnterChunk()
 {
-    const std::vector<Krvn3gp::StscBox::Entry>& stsc = m_stsc.entries;
-    if (m_stscIndex + 1 < stsc.size() && m_chunk + 1 >= stsc[m_stscIndex + 1].first_chunk)
-        ++m_stscIndex;
-    m_leftInChunk = stsc[m_stscIndex].samples_per_chunk;
+    m_stscIndex = StscIndexFor(m_stsc.entries, m_stscIndex, m_chunk);
+    m_leftInChunk = m_stsc.entries[m_stscIndex].samples_per_chunk;
     m_readPosition = m_stco.entries[m_chunk];
     ++m_chunk;
 }
