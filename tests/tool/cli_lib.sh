@@ -29,7 +29,7 @@ expect_contains() { case "$1" in *"$2"*) pass ;; *) fail "$3: missing '$2'"; pri
 # expect_same_file A B DESCRIPTION
 expect_same_file() { cmp -s "$1" "$2" && pass || fail "$3: $1 and $2 differ"; }
 # expect_no_file PATH DESCRIPTION
-expect_no_file() { [ ! -e "$1" ] && pass || fail "$3: $1 exists"; }
+expect_no_file() { [ ! -e "$1" ] && pass || fail "$2: $1 exists"; }
 
 finish() {
   echo "$PASSES passed, $FAILURES failed"

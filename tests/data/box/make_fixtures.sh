@@ -9,35 +9,7 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 FF=(ffmpeg -hide_banner -loglevel error -y -fflags +bitexact -flags:v +bitexact)
 
-cat >"$TMP/amrenc.c" <<'C'
-#include <math.h>
-#include <stdio.h>
-#include <string.h>
-#include <opencore-amrnb/interf_enc.h>
-#include <vo-amrwbenc/enc_if.h>
-/* amrenc nb|wb FRAMES OUT: a 440 Hz tone in AMR storage format (RFC 4867 section 5). */
-int main(int argc, char** argv)
-{
-    int wide = strcmp(argv[1], "wb") == 0, frames = atoi(argv[2]);
-    int n = wide ? 320 : 160, rate = wide ? 16000 : 8000;
-    FILE* out = fopen(argv[3], "wb");
-    fputs(wide ? "#!AMR-WB\n" : "#!AMR\n", out);
-    void* st = wide ? E_IF_init() : Encoder_Interface_init(0);
-    for (int f = 0; f < frames; f++) {
-        short pcm[320];
-        unsigned char buf[64];
-        for (int i = 0; i < n; i++)
-            pcm[i] = (short)(8000 * sin(2 * M_PI * 440 * (f * n + i) / rate));
-        int len = wide ? E_IF_encode(st, 8, pcm, buf, 0) : Encoder_Interface_Encode(st, MR122, pcm, buf, 0);
-        fwrite(buf, 1, len, out);
-    }
-    if (wide) E_IF_exit(st); else Encoder_Interface_exit(st);
-    fclose(out);
-    return 0;
-}
-C
-cc -O1 -include stdlib.h -o "$TMP/amrenc" "$TMP/amrenc.c" \
-  $(pkg-config --cflags --libs opencore-amrnb vo-amrwbenc) -lm
+cc -O1 -o "$TMP/amrenc" ../amrenc.c $(pkg-config --cflags --libs opencore-amrnb vo-amrwbenc) -lm
 "$TMP/amrenc" nb 10 "$TMP/nb.amr"
 "$TMP/amrenc" wb 10 "$TMP/wb.amr"
 
