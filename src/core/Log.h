@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/FatalInputError.h"
 #include "core/SimpleException.h"
 
 // Process-wide log level: 3 at start, set once by -g. Compared unsigned, so
@@ -30,6 +31,7 @@ inline constexpr uint32_t kDebug2 = 5;
 // A catch boundary: runs body and turns any exception into `failure`.
 // A SimpleException is printed with "ERR: " from errorLevel on; anything else
 // as "Unhandled exception caught" from unhandledLevel on (kAlways: always).
+// A FatalInputError is not the boundary's to report: it goes on to main.
 void ReportCaught(const char* file, long line, uint32_t errorLevel, uint32_t unhandledLevel);
 
 template <typename Result, typename Body>
@@ -38,6 +40,8 @@ Result CatchBoundary(const char* file, long line, Result failure, uint32_t error
 {
     try {
         return std::forward<Body>(body)();
+    } catch (const FatalInputError&) {
+        throw;
     } catch (...) {
         ReportCaught(file, line, errorLevel, unhandledLevel);
     }
