@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // stdio helpers shared by the proprietary files: a short read or write is an
@@ -18,3 +19,10 @@ uint64_t FileSizeOf(std::FILE* file);  // restores the position
 // True when both names exist and are the same file (links and ".." resolved),
 // or when neither exists and the names are equal after normalisation.
 bool SameFile(const std::string& a, const std::string& b);
+
+// A stdio file closed when it goes out of scope. Where a failed close loses
+// data, release() it and check std::fclose instead.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;

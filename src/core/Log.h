@@ -50,3 +50,26 @@ Result CatchBoundary(const char* file, long line, Result failure, uint32_t error
 
 #define QVX_CATCH_BOUNDARY(failure, errorLevel, unhandledLevel, body) \
     ::CatchBoundary(__FILE__, __LINE__, failure, errorLevel, unhandledLevel, body)
+
+// A step inside a larger catch boundary: a SimpleException is printed with
+// "DBG: " from printLevel on and passed on; any other exception is replaced
+// by a SimpleException "Unhandled exception caught" of this site, which the
+// boundary then reports.
+template <typename Body>
+void PassOnAsSimpleException(const char* file, long line, uint32_t printLevel, Body&& body)
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (const FatalInputError&) {
+        throw;
+    } catch (const SimpleException& e) {
+        if (g_logLevel >= printLevel)
+            e.Print("DBG: ");
+        throw;
+    } catch (...) {
+        throw SimpleException(file, line, "Unhandled exception caught");
+    }
+}
+
+#define QVX_PASS_ON_AS_SIMPLE_EXCEPTION(printLevel, body) \
+    ::PassOnAsSimpleException(__FILE__, __LINE__, printLevel, body)

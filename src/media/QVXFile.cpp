@@ -3,6 +3,16 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 
+QVXFile::~QVXFile() { ReleaseFile(); }
+
+void QVXFile::ReleaseFile()
+{
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
 bool QVXFile::Open(const char* name)
 {
     bool opened = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
@@ -17,19 +27,14 @@ bool QVXFile::Open(const char* name)
     });
     // Callers delete an object whose Open failed without closing it: a file
     // whose headers were refused must not stay open behind it.
-    if (!opened && m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    if (!opened)
+        ReleaseFile();
     return opened;
 }
 
 bool QVXFile::Close()
 {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    ReleaseFile();
     return true;
 }
 

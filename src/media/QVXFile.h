@@ -8,8 +8,9 @@
 #include "media/PROP_Header_Info.h"
 
 // Abstract base of the proprietary audio and video files. One object serves
-// one file, read or written. Close closes the file; the destructor does not,
-// so a failed conversion can abandon an object with its file still open.
+// one file, read or written. Close finishes the file (a writer's Close writes
+// its final headers and index); the destructor only closes what is still
+// open, so an object abandoned after a failure leaves no file open.
 //
 // Data members are public: the conversions read and set several of them
 // directly, and the codec classes fill them.
@@ -18,12 +19,12 @@ public:
     QVXFile() = default;
     QVXFile(const QVXFile&) = delete;
     QVXFile& operator=(const QVXFile&) = delete;
-    virtual ~QVXFile() = default;
+    virtual ~QVXFile();
 
     // Opens for writing when m_writeMode is set, else for reading (headers
     // read). Reports failure by its result after printing the error.
     [[nodiscard]] virtual bool Open(const char* name);
-    virtual bool Close();
+    [[nodiscard]] virtual bool Close();
     // Back to the first frame; false when the seek fails.
     [[nodiscard]] virtual bool Rewind();
     virtual uint32_t ScanFrames() = 0;
@@ -51,6 +52,8 @@ public:
     std::string m_fileName;
     uint32_t m_version = 0;
     bool m_writeMode = false;
+    // Closes m_file as it is, finishing nothing: for a file given up after a failure.
+    void ReleaseFile();
     bool m_framesScanned = false;
     uint32_t m_physicalFrames = 0;  // frames counted by the last scan
     uint32_t m_fileSize = 0;        // of a file opened for reading

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/PROP_Header_Info.h"
 #include "media/audio/AudioFileIo.h"
@@ -10,14 +11,6 @@
 #include "media/video/VideoLayout.h"
 #include "media/video/VideoRecordIo.h"
 #include "tool/CommandOptions.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
 
 void RunInfo(CommandOptions& options)
 {
@@ -60,7 +53,7 @@ void RunRip(CommandOptions& options)
 
 void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& codec)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(UtilOpenFileForRead(fileName));
+    const FilePtr file(UtilOpenFileForRead(fileName));
     PROP_Header_Info header;
     ReadPropHeader(file.get(), &header, nullptr);
     kind = GetPropFileType(&header);
@@ -80,7 +73,7 @@ std::FILE* UtilOpenFileForRead(const char* fileName, uint32_t* sizeOut)
     std::FILE* f = std::fopen(fileName, "rb");
     if (f == nullptr)
         QVX_THROW("Unable to open file: %s for reading.", fileName);
-    std::unique_ptr<std::FILE, FileCloser> file(f);
+    FilePtr file(f);
     if (fseeko(f, 0, SEEK_END) != 0)
         QVX_THROW("Unable to seek to end of file.");
     if (sizeOut != nullptr) {

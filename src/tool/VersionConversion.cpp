@@ -33,7 +33,8 @@ void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Unable to open %s", input.c_str());
     if (!file->ConvertToVersion(output.c_str(), version))
         QVX_THROW("Unable to write to %s", output.c_str());
-    file->Close();
+    if (!file->Close())
+        QVX_THROW("Unable to close %s", input.c_str());
 }
 
 void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
@@ -47,7 +48,8 @@ void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Unable to open %s", input.c_str());
     if (!file->ConvertToVersion(output.c_str(), version))
         QVX_THROW("Unable to write to %s", output.c_str());
-    file->Close();
+    if (!file->Close())
+        QVX_THROW("Unable to close %s", input.c_str());
 }
 
 int ConvertProprietaryVersion(CommandOptions& options)

@@ -198,7 +198,7 @@ TEST(QVXFile, WriteModeCreatesTheFile)
     ASSERT_TRUE(file.Open(path.c_str()));
     file.m_propHeader.SetFileType(PROP_Header_Info::kAudioType);
     file.WriteHeaders();
-    file.Close();
+    EXPECT_TRUE(file.Close());
     EXPECT_EQ(std::filesystem::file_size(path), 24u);
     EXPECT_EQ(GetProprietaryFileType(path), uint32_t{PROP_FILE_AUDIO});
 }

@@ -2,6 +2,7 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "core/OnFailure.h"
 #include "media/audio/AudioFileIo.h"
 
 QVXAudioFile::QVXAudioFile() { m_version = 10; }
@@ -66,7 +67,8 @@ void QVXAudioFile::WriteFrames(std::FILE* dest, uint32_t version)
             static_cast<int>(TellFile(dest)));
     uint32_t firstTime = 0;
     uint32_t lastTime = 0;
-    try {
+    QVX_PASS_ON_AS_SIMPLE_EXCEPTION(LogLevel::kDebug, [&] {
+        const OnFailure releasePayload([this] { m_payload.reset(); });
         for (uint32_t i = 0; i < m_propHeader.nFrames; ++i) {
             QVX_DBG2("Writing frame %d", static_cast<int>(i + 1));
             const uint32_t position = TellOffset32(dest);
@@ -87,15 +89,7 @@ void QVXAudioFile::WriteFrames(std::FILE* dest, uint32_t version)
             WriteAudioFrame(dest, version, &out, m_payload.get());
             m_payload.reset();
         }
-    } catch (const SimpleException& e) {
-        m_payload.reset();
-        if (g_logLevel >= LogLevel::kDebug)
-            e.Print("DBG: ");
-        throw;
-    } catch (...) {
-        m_payload.reset();
-        QVX_THROW("Unhandled exception caught");
-    }
+    });
     const uint32_t rateCode = m_audHeaders.codecHeader.SampleRate;
     const uint32_t hz = AudioRateCodeToHz(rateCode);
     QVX_DBG("SampleRate: %d  In HZ: %d", static_cast<int>(rateCode), static_cast<int>(hz));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     QVXVideoFile();
     ~QVXVideoFile() override;
 
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool Rewind() override;
     // Frames that lie whole inside the file; restores the position. A damaged
     // frame stops the count with an error printed, not thrown.
@@ -97,9 +98,9 @@ public:
 
     VideoHeaderRecord m_vidHeaders;
     VideoFrameHeaderRecord m_frameHeader;
-    uint8_t* m_frameBuffer = nullptr;  // owned, new[]
+    std::unique_ptr<uint8_t[]> m_frameBuffer;  // the media sample
     uint32_t m_frameBufferSize = 0;
-    std::deque<VideoPacketRecord*> m_packets;  // each owned
+    std::deque<std::unique_ptr<VideoPacketRecord>> m_packets;  // the frame being stored
     std::vector<VID_IframeIndx> m_index;
     uint32_t m_frameIndex = 0;
     uint32_t m_droppedPackets = 0;

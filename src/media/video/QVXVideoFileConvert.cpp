@@ -2,6 +2,7 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "core/OnFailure.h"
 #include "media/video/QVXVideoFile.h"
 #include "media/video/VideoLayout.h"
 #include "media/video/VideoRecordIo.h"
@@ -80,7 +81,9 @@ void QVXVideoFile::WriteFileHeaders(std::FILE* dest, uint32_t version)
 
 void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
 {
-    try {
+    // Whatever fails is printed here, at any level, before the conversion reports it.
+    QVX_PASS_ON_AS_SIMPLE_EXCEPTION(LogLevel::kAlways, [&] {
+        const OnFailure clearPackets([this] { ClearPackets(); });
         ClearPackets();
         if (!Rewind())
             QVX_THROW("Unable to seek to first frame");
@@ -96,14 +99,7 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
         m_vidHeaders.FileInfo.MediaLengthMs = (lastTs - firstTs) / 90;
         QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(lastTs), static_cast<int>(firstTs),
                 static_cast<int>(m_vidHeaders.FileInfo.MediaLengthMs));
-    } catch (const SimpleException& e) {
-        e.Print("DBG: ");
-        ClearPackets();
-        throw;
-    } catch (...) {
-        ClearPackets();
-        QVX_THROW("Unhandled exception caught");
-    }
+    });
 }
 
 // Copies frame i (from 0): every packet with its timing and RTP words, sizes

@@ -17,11 +17,6 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // Progress lines of a detailed rip go to standard error, unprefixed.
 [[gnu::format(printf, 1, 2)]] void Progress(const char* format, ...)
 {

@@ -67,7 +67,7 @@ std::vector<uint8_t> StoredStream(const Fixture& f)
         if (n > skip)
             stream.insert(stream.end(), plain.m_payload.get() + skip, plain.m_payload.get() + n);
     }
-    plain.Close();
+    EXPECT_TRUE(plain.Close());
     return stream;
 }
 

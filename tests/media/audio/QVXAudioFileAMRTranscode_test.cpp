@@ -50,7 +50,7 @@ struct Reader {
         EXPECT_TRUE(file.SetTranscoder(coderType, 0));
         opened = file.Open(path.c_str());
     }
-    ~Reader() { file.Close(); }
+    ~Reader() { EXPECT_TRUE(file.Close()); }
     // Every AMR frame's PCM until the reader stops.
     std::vector<std::vector<uint8_t>> Frames()
     {
