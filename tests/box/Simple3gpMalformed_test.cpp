@@ -313,8 +313,8 @@ std::vector<MalformedCase> Cases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, Malformed, ::testing::ValuesIn(Cases()), [](const auto& info) {
-    return std::string(info.param.name) + "_" + std::to_string(info.index);
+INSTANTIATE_TEST_SUITE_P(Reader, Malformed, ::testing::ValuesIn(Cases()), [](const auto& test) {
+    return std::string(test.param.name) + "_" + std::to_string(test.index);
 });
 
 // Flips a few bytes of every fixture, mostly inside the movie box, and reads

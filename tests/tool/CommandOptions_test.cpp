@@ -169,7 +169,7 @@ TEST_P(CommandOptionsParse, FillsTheRecordOrReportsTheError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandOptionsParse, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 struct LogLevelGuard {
     uint32_t saved = g_logLevel;

@@ -244,6 +244,6 @@ INSTANTIATE_TEST_SUITE_P(Payloads, DamagedAmrFrame,
                          testing::Values(DamagedPayload{"Empty", {}}, DamagedPayload{"CmrAlone", {0xF0}},
                                          DamagedPayload{"LargerThanAFrameBuffer", std::vector<uint8_t>(102, 0x3C)},
                                          DamagedPayload{"LargerThanTheReadBuffer", std::vector<uint8_t>(700, 0x3C)}),
-                         [](const testing::TestParamInfo<DamagedPayload>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DamagedPayload>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_P(DamagedAudioFile, EndsInAClearError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedAudioFile, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Damage>& test) { return std::string(test.param.name); });
 
 TEST(QVXAudioFile, IndexCountBeyondTheFileIsRefused)
 {

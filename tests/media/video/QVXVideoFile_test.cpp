@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "in frame 2"},
         HostileCase{"MoreFramesThanStored", 8, [](FileRecipe& s) { s.nFrames = 0x7FFFFFFF; }, 4,
                     "Unable to read 12 bytes from file"}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HostileCase>& test) { return std::string(test.param.name); });
 
 TEST(QVXVideoFile, TruncatedHeadersFailToOpen)
 {
