@@ -1,14 +1,7 @@
+#include "core/H263SourceFormat.h"
 #include "h263/H263Decoder.h"
 
 namespace {
-
-struct SourceFormat {
-    uint32_t width;
-    uint32_t height;
-};
-
-// By source format code (H.263 5.1.3); 0, 6 and 7 have no fixed size.
-constexpr SourceFormat kFormats[8] = {{0, 0}, {128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}, {0, 0}, {0, 0}};
 
 constexpr uint32_t kMaxHeight = 1152;
 
@@ -54,8 +47,9 @@ void ResolveSize(H263DecoderState& state)
         state.width = state.customWidth;
         state.height = state.customHeight;
     } else {
-        state.width = kFormats[state.sourceFormat & 7].width;
-        state.height = kFormats[state.sourceFormat & 7].height;
+        const H263PictureSize size = H263SourceFormatSize(state.sourceFormat);
+        state.width = size.width;
+        state.height = size.height;
     }
 }
 

@@ -31,7 +31,10 @@ public:
     // Reads the headers from the current position; dumps them when dumpOut is given.
     virtual uint32_t ReadHeaders(std::FILE* dumpOut) = 0;
     virtual void WriteHeaders() = 0;
-    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version) = 0;
+    // Writes a copy of the file in another version to destName: headers,
+    // frames, index table and, from version 10, the file information.
+    // Reports failure by its result after printing the error.
+    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version);
     virtual void WriteOwnIndexTable() = 0;
     virtual void SetVersion(uint32_t version) { m_version = version; }
     virtual uint32_t GetVersion() { return m_version; }
@@ -41,19 +44,22 @@ public:
     virtual void ClearIndex() = 0;
     virtual void AddIndexEntry(uint32_t offset, uint32_t timestamp, uint32_t number) = 0;
     virtual void WriteIndexInfo(std::FILE* dest, uint32_t tableOffset) = 0;
+    // The steps of ConvertToVersion after the frames; nothing here.
+    virtual void WriteIndexTable(std::FILE*, uint32_t) {}
+    virtual void UpdateFileInfo(std::FILE*, uint32_t) {}
     virtual void OpenForWrite();
     virtual void OpenForRead();
 
     // Writes m_propHeader at the current position of m_file.
     void WriteOwnPropHeader();
+    // Closes m_file as it is, finishing nothing: for a file given up after a failure.
+    void ReleaseFile();
 
     std::FILE* m_file = nullptr;
     uint32_t m_firstFrameOffset = 0;
     std::string m_fileName;
     uint32_t m_version = 0;
     bool m_writeMode = false;
-    // Closes m_file as it is, finishing nothing: for a file given up after a failure.
-    void ReleaseFile();
     bool m_framesScanned = false;
     uint32_t m_physicalFrames = 0;  // frames counted by the last scan
     uint32_t m_fileSize = 0;        // of a file opened for reading

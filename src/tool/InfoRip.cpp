@@ -70,20 +70,13 @@ void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& cod
 
 std::FILE* UtilOpenFileForRead(const char* fileName, uint32_t* sizeOut)
 {
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (f == nullptr)
-        QVX_THROW("Unable to open file: %s for reading.", fileName);
-    FilePtr file(f);
-    if (fseeko(f, 0, SEEK_END) != 0)
-        QVX_THROW("Unable to seek to end of file.");
+    uint64_t size = 0;
+    FilePtr file(OpenAndMeasure(fileName, &size));
     if (sizeOut != nullptr) {
-        off_t size = ftello(f);
         // Every size and offset of the formats is 32 bits wide.
-        if (size < 0 || static_cast<uint64_t>(size) > UINT32_MAX)
+        if (size > UINT32_MAX)
             QVX_THROW("Invalid file size");
         *sizeOut = static_cast<uint32_t>(size);
     }
-    if (fseeko(f, 0, SEEK_SET) != 0)
-        QVX_THROW("Unable to seek to start of file");
     return file.release();
 }

@@ -10,22 +10,10 @@
 #include "tool/CommandOptions.h"
 #include "tool/VersionMap.h"
 
-namespace {
-
-// The output is created before the input is read: the same file twice would
-// be emptied before its first frame is copied.
-void RefuseOutputOverInput(const std::string& input, const std::string& output)
-{
-    if (SameFile(output, input))
-        QVX_THROW("Output file %s is the same file as input file %s", output.c_str(), input.c_str());
-}
-
-}  // namespace
-
 void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
 {
     const uint32_t version = MapAudioFileVersion(optionVersion);
-    RefuseOutputOverInput(input, output);
+    RefuseSameFile(output, input);
     auto file = std::make_unique<QVXAudioFile>();
     if (!file->InitializeCodec(false, 12200, false, "IPP_GSMAMR"))
         QVX_THROW("Failed to initialize");
@@ -40,7 +28,7 @@ void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const
 void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
 {
     const uint32_t version = MapVideoFileVersion(optionVersion);
-    RefuseOutputOverInput(input, output);
+    RefuseSameFile(output, input);
     auto file = std::make_unique<QVXVideoFile>();
     if (!file->Initialize(false, nullptr))
         QVX_THROW("Failed to initialize");

@@ -9,17 +9,12 @@
 
 #include <unistd.h>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "media/QVXFile.h"
 
 namespace {
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 // The smallest concrete file: reads only the common header.
 class PlainFile : public QVXFile {

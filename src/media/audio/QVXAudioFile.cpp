@@ -134,36 +134,6 @@ void QVXAudioFile::UpdateFileInfo(std::FILE* dest, uint32_t version)
     WriteAudFileInfo(dest, &m_audHeaders.fileInfo);
 }
 
-bool QVXAudioFile::ConvertToVersion(const char* destName, uint32_t version)
-{
-    std::FILE* dest = nullptr;
-    const bool ok = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
-        QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
-                destName ? destName : "(null)");
-        if (version == m_version)
-            QVX_THROW("Input file is the same version as output file.");
-        if (destName == nullptr)
-            QVX_THROW("NULL supplied for file name");
-        dest = OpenFileForWrite(destName);
-        QVX_DBG("Writing file headers");
-        WriteFileHeaders(dest, version);
-        QVX_DBG("Writing audio frames");
-        WriteFrames(dest, version);
-        QVX_DBG("Writing index table");
-        WriteIndexTable(dest, version);
-        if (version >= 10) {
-            QVX_DBG("Updating file info");
-            UpdateFileInfo(dest, version);
-        }
-        return true;
-    });
-    if (dest != nullptr && std::fclose(dest) != 0 && ok) {
-        QVX_ERR("Unable to write %s", destName);
-        return false;
-    }
-    return ok;
-}
-
 bool QVXAudioFile::InitializeCodec(bool writeMode, uint32_t, bool, const char*)
 {
     m_writeMode = writeMode;

@@ -38,7 +38,6 @@ public:
     uint32_t ScanFrames() override;
     uint32_t ReadHeaders(std::FILE* dumpOut) override;
     void WriteHeaders() override;
-    [[nodiscard]] bool ConvertToVersion(const char* destName, uint32_t version) override;
     void WriteOwnIndexTable() override;
     void WriteFileHeaders(std::FILE* dest, uint32_t version) override;
     void WriteFrames(std::FILE* dest, uint32_t version) override;
@@ -50,7 +49,7 @@ public:
     [[nodiscard]] virtual bool Initialize(bool writeMode, VideoParams* params);
     virtual void WriteCurrentFrameHeader();
     virtual void WritePackets();
-    virtual void WriteIndexTable(std::FILE* dest, uint32_t version);
+    void WriteIndexTable(std::FILE* dest, uint32_t version) override;
     // Reads the next frame; with build, also its media sample (GetFrameData)
     // and its RTP hint sample (GetHintSample).
     [[nodiscard]] virtual bool BuildHintSample(std::FILE* dumpOut, bool build);
@@ -79,7 +78,7 @@ public:
     // Fills the codec information and configuration from m_params.
     virtual void SetupCodecHeaders();
     virtual void WriteFrameHeader(std::FILE* dest, uint32_t frameSize, uint32_t version);
-    virtual void UpdateFileInfo(std::FILE* dest, uint32_t version);
+    void UpdateFileInfo(std::FILE* dest, uint32_t version) override;
     virtual void ScanAllFrames();
     virtual void ReadFrameHeader(std::FILE* dumpOut);
     // Reads a packet header; returns its RTP timestamp.

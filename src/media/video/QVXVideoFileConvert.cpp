@@ -25,42 +25,6 @@ void ApplyStartTimeRule(uint32_t version, VID_Header_NTSInfo* nts, const char* w
 
 }  // namespace
 
-bool QVXVideoFile::ConvertToVersion(const char* destName, uint32_t version)
-{
-    std::FILE* dest = nullptr;
-    bool converted = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
-        QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
-                destName != nullptr ? destName : "(null)");
-        if (version == m_version)
-            QVX_THROW("Input file is the same version as output file.");
-        if (destName == nullptr)
-            QVX_THROW("NULL supplied for file name");
-        // Opening the output truncates it: it must not be the file being read.
-        if (!m_fileName.empty() && SameFile(destName, m_fileName))
-            QVX_THROW("Output file %s is the input file", destName);
-        dest = OpenFileForWrite(destName);
-        QVX_DBG("Writing file headers");
-        WriteFileHeaders(dest, version);
-        // The text says audio; users' logs rely on it.
-        QVX_DBG("Writing audio frames");
-        WriteFrames(dest, version);
-        QVX_DBG("Writing index table");
-        WriteIndexTable(dest, version);
-        if (version >= 10) {
-            QVX_DBG("Updating file info");
-            UpdateFileInfo(dest, version);
-        }
-        int closed = std::fclose(dest);
-        dest = nullptr;
-        if (closed != 0)
-            QVX_THROW("Unable to write file %s", destName);
-        return true;
-    });
-    if (dest != nullptr)
-        std::fclose(dest);
-    return converted;
-}
-
 void QVXVideoFile::WriteFileHeaders(std::FILE* dest, uint32_t version)
 {
     PROP_Header_Info header = m_propHeader;

@@ -120,6 +120,21 @@ TEST(QVXAudioFile, ConversionToTheSameVersionIsRefused)
     EXPECT_TRUE(in.Close());
 }
 
+// Opening the output truncates it: converting a file onto itself would lose
+// the frames before they are copied.
+TEST(QVXAudioFile, ConversionOntoTheInputIsRefusedAndLeavesItWhole)
+{
+    const auto bytes = Build(Layout{}, FiveFrames());
+    const auto src = Write("onto_itself.qvx", bytes);
+    QVXAudioFile in;
+    ASSERT_TRUE(OpenPlain(in, src));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(in.ConvertToVersion(src.c_str(), 9));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is the input file"), std::string::npos);
+    EXPECT_TRUE(in.Close());
+    EXPECT_EQ(Read(src), bytes);
+}
+
 TEST(QVXAudioFile, FileWithoutFramesHasMediaLengthZero)
 {
     Layout layout;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "media/video/QVXVideoFile.h"
 #include "media/video/VideoFileBuilder.h"
@@ -10,12 +11,6 @@
 namespace {
 
 using namespace testvideo;
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 // Opens `source`, converts it to `version`, and returns the output's bytes
 // (empty when the conversion failed); stderr goes to *log.

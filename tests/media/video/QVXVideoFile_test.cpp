@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "framework/QVXMediaData.h"
@@ -17,12 +18,6 @@
 namespace {
 
 using namespace testvideo;
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 FileRecipe Sample(uint32_t version)
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "media/video/VideoFileBuilder.h"
@@ -13,12 +14,6 @@
 namespace {
 
 using namespace testvideo;
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 // An in-memory file holding bytes, and a text sink for dumps.
 struct Files {
