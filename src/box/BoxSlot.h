@@ -12,6 +12,8 @@ namespace Krvn3gp {
 template <typename T>
 class BoxSlot {
 public:
+    using BoxType = T;
+
     BoxSlot() = default;
     BoxSlot(const BoxSlot&) = delete;
     BoxSlot& operator=(const BoxSlot&) = delete;
@@ -31,6 +33,7 @@ public:
         return box;
     }
 
+    T* Own(T* box) { return Set(box, true); }
     T* get() const { return m_box; }
     T* operator->() const { return m_box; }
     T& operator*() const { return *m_box; }
@@ -46,6 +49,8 @@ private:
 template <typename T>
 class BoxList {
 public:
+    using BoxType = T;
+
     BoxList() = default;
     BoxList(const BoxList&) = delete;
     BoxList& operator=(const BoxList&) = delete;
@@ -56,6 +61,7 @@ public:
         m_items.push_back(box);
         return box;
     }
+    T* Own(T* box) { return Add(box, true); }
     void Clear()
     {
         m_items.clear();
@@ -74,23 +80,14 @@ private:
     std::vector<std::unique_ptr<T>> m_owners;    // per child: the owner, or empty when linked
 };
 
-// A container's Adopt: the child goes to `slot` or `list`, owned, when it is
-// a T; false leaves it to the caller.
-template <typename T, typename Child>
-bool AdoptAs(BoxSlot<T>& slot, Child* child)
+// A container's Adopt: the child goes to `holder` (a slot or a list),
+// owned, when it is of the holder's box type; false leaves it to the caller.
+template <typename Holder, typename Child>
+bool AdoptAs(Holder& holder, Child* child)
 {
-    T* box = dynamic_cast<T*>(child);
+    auto* box = dynamic_cast<typename Holder::BoxType*>(child);
     if (box != nullptr)
-        slot.Set(box, true);
-    return box != nullptr;
-}
-
-template <typename T, typename Child>
-bool AdoptAs(BoxList<T>& list, Child* child)
-{
-    T* box = dynamic_cast<T*>(child);
-    if (box != nullptr)
-        list.Add(box, true);
+        holder.Own(box);
     return box != nullptr;
 }
 
