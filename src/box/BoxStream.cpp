@@ -1,38 +1,15 @@
 #include "box/BoxStream.h"
 
-#include "core/ByteOrder.h"
+#include "core/BigEndianStream.h"
 
 namespace Krvn3gp {
 
 void WriteU8(std::ostream& os, uint8_t v) { os.put(static_cast<char>(v)); }
 
-void WriteBe16(std::ostream& os, uint16_t v)
-{
-    uint8_t b[2];
-    StoreBe16(b, v);
-    WriteRaw(os, b, sizeof b);
-}
-
-void WriteBe24(std::ostream& os, uint32_t v)
-{
-    uint8_t b[3];
-    StoreBe24(b, v);
-    WriteRaw(os, b, sizeof b);
-}
-
-void WriteBe32(std::ostream& os, uint32_t v)
-{
-    uint8_t b[4];
-    StoreBe32(b, v);
-    WriteRaw(os, b, sizeof b);
-}
-
-void WriteBe64(std::ostream& os, uint64_t v)
-{
-    uint8_t b[8];
-    StoreBe64(b, v);
-    WriteRaw(os, b, sizeof b);
-}
+void WriteBe16(std::ostream& os, uint16_t v) { WriteBigEndianBytes(os, v, 2); }
+void WriteBe24(std::ostream& os, uint32_t v) { WriteBigEndianBytes(os, v, 3); }
+void WriteBe32(std::ostream& os, uint32_t v) { WriteBigEndianBytes(os, v, 4); }
+void WriteBe64(std::ostream& os, uint64_t v) { WriteBigEndianBytes(os, v, 8); }
 
 void WriteRaw(std::ostream& os, const void* data, size_t length)
 {

@@ -18,9 +18,7 @@ std::ostream& DinfBox::Write(std::ostream& os)
 
 void DinfBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<DrefBox*>(child))
-        dref.Set(box, true);
-    else
+    if (!AdoptAs(dref, child))
         children.Add(child, true);
 }
 

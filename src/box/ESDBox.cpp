@@ -1,9 +1,7 @@
 #include "box/ESDBox.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "box/BoxStream.h"
+#include "core/FatalInputError.h"
 #include "core/SimpleException.h"
 
 namespace Krvn3gp {
@@ -132,10 +130,8 @@ void ESDBox::Read(BoxInput& in)
     decoderConfigLength = ReadLength(in, "DecoderConfigDescriptor length");
     objectTypeIndication = in.u8("objectTypeIndication");
     if (objectTypeIndication != kObjectTypeMpeg4Visual) {
-        // Callers rely on this exit code for a 3GP file of another video codec.
-        std::fputs("Bad 3GP file, only MP4 Video codec accepted in mp4v box\n", stderr);
-        std::fflush(stderr);
-        std::exit(1);
+        // Callers rely on exit code 1 and this text for a 3GP file of another video codec.
+        throw FatalInputError("Bad 3GP file, only MP4 Video codec accepted in mp4v box\n");
     }
     streamTypeByte = in.u8("streamType");
     std::span<const uint8_t> buffer = in.bytes(3, "bufferSizeDB");

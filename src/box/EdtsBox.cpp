@@ -18,9 +18,7 @@ std::ostream& EdtsBox::Write(std::ostream& os)
 
 void EdtsBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<ElstBox*>(child))
-        elst.Set(box, true);
-    else
+    if (!AdoptAs(elst, child))
         children.Add(child, true);
 }
 

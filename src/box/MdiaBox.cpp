@@ -22,13 +22,7 @@ std::ostream& MdiaBox::Write(std::ostream& os)
 
 void MdiaBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<MdhdBox*>(child))
-        mdhd.Set(box, true);
-    else if (auto* box = dynamic_cast<HdlrBox*>(child))
-        hdlr.Set(box, true);
-    else if (auto* box = dynamic_cast<MinfBox*>(child))
-        minf.Set(box, true);
-    else
+    if (!(AdoptAs(mdhd, child) || AdoptAs(hdlr, child) || AdoptAs(minf, child)))
         children.Add(child, true);
 }
 

@@ -29,17 +29,8 @@ std::ostream& MinfBox::Write(std::ostream& os)
 
 void MinfBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<VmhdBox*>(child))
-        vmhd.Set(box, true);
-    else if (auto* box = dynamic_cast<SmhdBox*>(child))
-        smhd.Set(box, true);
-    else if (auto* box = dynamic_cast<HmhdBox*>(child))
-        hmhd.Set(box, true);
-    else if (auto* box = dynamic_cast<DinfBox*>(child))
-        dinf.Set(box, true);
-    else if (auto* box = dynamic_cast<StblBox*>(child))
-        stbl.Set(box, true);
-    else
+    if (!(AdoptAs(vmhd, child) || AdoptAs(smhd, child) || AdoptAs(hmhd, child) || AdoptAs(dinf, child) ||
+          AdoptAs(stbl, child)))
         children.Add(child, true);
 }
 

@@ -22,15 +22,11 @@ std::ostream& MoovBox::Write(std::ostream& os)
 
 void MoovBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<MvhdBox*>(child))
-        mvhd.Set(box, true);
-    else if (auto* box = dynamic_cast<TrakBox*>(child))
-        traks.Add(box, true);
-    else {
-        if (child->type == FourCC("mvex"))
-            hasMvex = true;
-        children.Add(child, true);
-    }
+    if (AdoptAs(mvhd, child) || AdoptAs(traks, child))
+        return;
+    if (child->type == FourCC("mvex"))
+        hasMvex = true;
+    children.Add(child, true);
 }
 
 }  // namespace Krvn3gp

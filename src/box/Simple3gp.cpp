@@ -22,22 +22,22 @@ void ReadAt(std::istream& is, uint64_t position, uint8_t* buffer, size_t length)
 
 }  // namespace
 
-Box* Simple3gp::CreateTopLevel(const FourCC& type)
+Box* Simple3gp::CreateTopLevel(const FourCC& code)
 {
-    if (type == FourCC("ftyp")) {
+    if (code == FourCC("ftyp")) {
         QVX_DBG("Simple3gp::Read() Creating FtypBox");
         return ftyp.Set(new FtypBox, true);
     }
-    if (type == FourCC("mdat")) {
+    if (code == FourCC("mdat")) {
         QVX_DBG("Simple3gp::Read() Creating MdatBox");
         return mdats.Add(new MdatBox, true);
     }
-    if (type == FourCC("moov")) {
+    if (code == FourCC("moov")) {
         QVX_DBG("Simple3gp::Read() Creating MoovBox");
         return moov.Set(new MoovBox, true);
     }
     QVX_DBG("Simple3gp::Read() Creating UnknownBox");
-    if (type == FourCC("moof") || type == FourCC("mfra"))
+    if (code == FourCC("moof") || code == FourCC("mfra"))
         fragmented = true;
     return children.Add(new UnknownBox, true);
 }

@@ -33,7 +33,7 @@ public:
     bool fragmented = false;
 
 private:
-    Box* CreateTopLevel(const FourCC& type);
+    Box* CreateTopLevel(const FourCC& code);
 };
 
 }  // namespace Krvn3gp

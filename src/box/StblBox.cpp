@@ -28,19 +28,8 @@ std::ostream& StblBox::Write(std::ostream& os)
 
 void StblBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<StsdBox*>(child))
-        stsd.Set(box, true);
-    else if (auto* box = dynamic_cast<SttsBox*>(child))
-        stts.Set(box, true);
-    else if (auto* box = dynamic_cast<StscBox*>(child))
-        stsc.Set(box, true);
-    else if (auto* box = dynamic_cast<StszBox*>(child))
-        stsz.Set(box, true);
-    else if (auto* box = dynamic_cast<StcoBox*>(child))
-        stco.Set(box, true);
-    else if (auto* box = dynamic_cast<StssBox*>(child))
-        stss.Set(box, true);
-    else
+    if (!(AdoptAs(stsd, child) || AdoptAs(stts, child) || AdoptAs(stsc, child) || AdoptAs(stsz, child) ||
+          AdoptAs(stco, child) || AdoptAs(stss, child)))
         children.Add(child, true);
 }
 

@@ -26,15 +26,7 @@ std::ostream& TrakBox::Write(std::ostream& os)
 
 void TrakBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<TkhdBox*>(child))
-        tkhd.Set(box, true);
-    else if (auto* box = dynamic_cast<MdiaBox*>(child))
-        mdia.Set(box, true);
-    else if (auto* box = dynamic_cast<EdtsBox*>(child))
-        edts.Set(box, true);
-    else if (auto* box = dynamic_cast<TrefBox*>(child))
-        tref.Set(box, true);
-    else
+    if (!(AdoptAs(tkhd, child) || AdoptAs(mdia, child) || AdoptAs(edts, child) || AdoptAs(tref, child)))
         children.Add(child, true);
 }
 

@@ -19,9 +19,7 @@ std::ostream& TrefBox::Write(std::ostream& os)
 
 void TrefBox::Adopt(Box* child)
 {
-    if (auto* box = dynamic_cast<TrackReferenceTypeBox*>(child))
-        hint.Set(box, true);
-    else
+    if (!AdoptAs(hint, child))
         children.Add(child, true);
 }
 

@@ -52,3 +52,25 @@ bool SameFile(const std::string& a, const std::string& b)
     auto normal = [&ec](const std::string& name) { return fs::weakly_canonical(fs::absolute(name, ec), ec); };
     return normal(a) == normal(b);
 }
+
+void RefuseSameFile(const std::string& output, const std::string& input)
+{
+    if (SameFile(output, input))
+        QVX_THROW("Output file %s is the same file as input file %s", output.c_str(), input.c_str());
+}
+
+std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut)
+{
+    FilePtr file(std::fopen(name, "rb"));
+    if (!file)
+        QVX_THROW("Unable to open file: %s for reading.", name);
+    if (fseeko(file.get(), 0, SEEK_END) != 0)
+        QVX_THROW("Unable to seek to end of file.");
+    const off_t size = ftello(file.get());
+    if (size < 0)
+        QVX_THROW("Invalid file size");
+    if (fseeko(file.get(), 0, SEEK_SET) != 0)
+        QVX_THROW("Unable to seek to start of file");
+    *sizeOut = static_cast<uint64_t>(size);
+    return file.release();
+}

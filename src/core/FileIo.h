@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // stdio helpers shared by the proprietary files: a short read or write is an
@@ -18,3 +19,17 @@ uint64_t FileSizeOf(std::FILE* file);  // restores the position
 // True when both names exist and are the same file (links and ".." resolved),
 // or when neither exists and the names are equal after normalisation.
 bool SameFile(const std::string& a, const std::string& b);
+// Opening an output truncates it: one that is the input would destroy the
+// input before it is read, so it is refused first.
+void RefuseSameFile(const std::string& output, const std::string& input);
+
+// Opens name for reading ("rb") and measures it, leaving the position at
+// the start. Callers put their own limit on the size.
+std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut);
+
+// A stdio file closed when it goes out of scope. Where a failed close loses
+// data, release() it and check std::fclose instead.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/FatalInputError.h"
 #include "core/SimpleException.h"
 
 // Process-wide log level: 3 at start, set once by -g. Compared unsigned, so
@@ -30,6 +31,7 @@ inline constexpr uint32_t kDebug2 = 5;
 // A catch boundary: runs body and turns any exception into `failure`.
 // A SimpleException is printed with "ERR: " from errorLevel on; anything else
 // as "Unhandled exception caught" from unhandledLevel on (kAlways: always).
+// A FatalInputError is not the boundary's to report: it goes on to main.
 void ReportCaught(const char* file, long line, uint32_t errorLevel, uint32_t unhandledLevel);
 
 template <typename Result, typename Body>
@@ -38,6 +40,8 @@ Result CatchBoundary(const char* file, long line, Result failure, uint32_t error
 {
     try {
         return std::forward<Body>(body)();
+    } catch (const FatalInputError&) {
+        throw;
     } catch (...) {
         ReportCaught(file, line, errorLevel, unhandledLevel);
     }
@@ -46,3 +50,26 @@ Result CatchBoundary(const char* file, long line, Result failure, uint32_t error
 
 #define QVX_CATCH_BOUNDARY(failure, errorLevel, unhandledLevel, body) \
     ::CatchBoundary(__FILE__, __LINE__, failure, errorLevel, unhandledLevel, body)
+
+// A step inside a larger catch boundary: a SimpleException is printed with
+// "DBG: " from printLevel on and passed on; any other exception is replaced
+// by a SimpleException "Unhandled exception caught" of this site, which the
+// boundary then reports.
+template <typename Body>
+void PassOnAsSimpleException(const char* file, long line, uint32_t printLevel, Body&& body)
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (const FatalInputError&) {
+        throw;
+    } catch (const SimpleException& e) {
+        if (g_logLevel >= printLevel)
+            e.Print("DBG: ");
+        throw;
+    } catch (...) {
+        throw SimpleException(file, line, "Unhandled exception caught");
+    }
+}
+
+#define QVX_PASS_ON_AS_SIMPLE_EXCEPTION(printLevel, body) \
+    ::PassOnAsSimpleException(__FILE__, __LINE__, printLevel, body)

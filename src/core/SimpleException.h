@@ -1,18 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 // The program's one error type, and also its log record: a log line is a
 // SimpleException that is built, printed with a severity prefix and dropped.
-class SimpleException {
+class SimpleException : public std::exception {
 public:
     static constexpr size_t kMaxMessage = 255;
 
     [[gnu::format(printf, 4, 5)]] SimpleException(const std::string& sourceFile, long line, const char* format, ...);
     SimpleException(const SimpleException&) = default;
     SimpleException& operator=(const SimpleException&) = default;
-    virtual ~SimpleException() = default;
+    ~SimpleException() override = default;
+
+    const char* what() const noexcept override { return m_message.c_str(); }
 
     // "<prefix><file>(<line>): <message>\n" on standard error.
     void Print(const char* prefix) const;

@@ -49,7 +49,7 @@ UMC::SimpleVideoEncoder* H263Compressor::CreateEncoder() { return CreateSimpleVi
 void H263Compressor::FailInit(int code)
 {
     m_initCode = code;
-    throw code;
+    throw H263CompressorError(code);
 }
 
 int H263Compressor::Init(int argc, const char* const* argv, VideoParams* params)
@@ -104,7 +104,7 @@ int H263Compressor::Init(int argc, const char* const* argv, VideoParams* params)
     m_columns = m_encoder->Analysis().columns;
     m_builder.reset(new (std::nothrow) RtpPacketBuilder);
     if (!m_builder)
-        throw 100;
+        throw H263CompressorError(100);
     m_builder->payloadType = kPayloadType;
     return 0;
 }

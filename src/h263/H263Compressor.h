@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "h263/H263CompressorError.h"
 #include "h263/PayloadPacket.h"
 
 namespace UMC {
@@ -23,7 +24,8 @@ struct VideoParams;
 // header (payload type 34, marker on a frame's last packet, one sequence
 // across the whole track) and handed to the file packet by packet. It keeps
 // the shape of a command-line encoder: Init checks an argument vector and
-// throws an int code, the frame operations return framework status codes.
+// throws an H263CompressorError with a code, the frame operations return
+// framework status codes.
 class H263Compressor {
 public:
     static constexpr uint32_t kPacketSize = 1480;  // payload header and data
@@ -35,7 +37,8 @@ public:
     virtual ~H263Compressor();
 
     // argv[1] names the container ("3gp"), argv[2] the parameter file.
-    // Returns 0 or throws the code of what failed (messages on stderr).
+    // Returns 0 or throws an H263CompressorError with the code of what failed
+    // (messages on stderr).
     virtual int Init(int argc, const char* const* argv, VideoParams* params);
     virtual int Close();
     // One coded picture (one 3GP sample) at tsUnits of timescale: 0 or -882.

@@ -1,14 +1,7 @@
+#include "core/H263SourceFormat.h"
 #include "h263/H263Decoder.h"
 
 namespace {
-
-struct SourceFormat {
-    uint32_t width;
-    uint32_t height;
-};
-
-// By source format code (H.263 5.1.3); 0, 6 and 7 have no fixed size.
-constexpr SourceFormat kFormats[8] = {{0, 0}, {128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}, {0, 0}, {0, 0}};
 
 constexpr uint32_t kMaxHeight = 1152;
 
@@ -54,13 +47,15 @@ void ResolveSize(H263DecoderState& state)
         state.width = state.customWidth;
         state.height = state.customHeight;
     } else {
-        state.width = kFormats[state.sourceFormat & 7].width;
-        state.height = kFormats[state.sourceFormat & 7].height;
+        const H263PictureSize size = H263SourceFormatSize(state.sourceFormat);
+        state.width = size.width;
+        state.height = size.height;
     }
 }
 
-// Step 5.9: enhancement layer numbers and the size relation to the
-// reference layer. Layer numbers start at 1, the base layer.
+// ELNUM and RLNUM of a scalable picture, and its size relation to the
+// reference layer. Layer numbers start at 1, the base layer, so ELNUM 0 is
+// refused; a UFEP 0 header keeps the reference layer its layer last named.
 int ParseLayerNumbers(H263DecoderState& state)
 {
     if (state.pictureType < H263_PICTURE_B || state.pictureType > H263_PICTURE_EP) {
@@ -80,8 +75,9 @@ int ParseLayerNumbers(H263DecoderState& state)
     return kH263Ok;
 }
 
-// Step 5.10 (Annex N). A back-channel message (BCI 1) is not read: the
-// fields after it would be taken from its bits, so the picture is refused.
+// Reference picture selection fields (Annex N). A back-channel message
+// (BCI 1) is not read: the fields after it would be taken from its bits, so
+// the picture is refused.
 int ParseReferenceSelection(H263DecoderState& state)
 {
     if (state.ufep == 1) {
@@ -99,7 +95,9 @@ int ParseReferenceSelection(H263DecoderState& state)
     return kH263Ok;
 }
 
-// Step 5.11 (Annex P).
+// Reference picture resampling parameters (Annex P): an EP picture carries
+// 8 bits that refine its reference layer's vectors, the others four warping
+// vectors and a fill mode.
 int ParseResampling(H263DecoderState& state)
 {
     H263Resampling& r = state.resampling;
@@ -128,7 +126,7 @@ int ParseResampling(H263DecoderState& state)
     return kH263Ok;
 }
 
-// UFEP, OPPTYPE, MPPTYPE and CPM (steps 5.1 to 5.4).
+// UFEP, OPPTYPE, MPPTYPE and CPM: the optional modes the picture uses.
 int ParsePlusTypes(H263DecoderState& state)
 {
     state.ufep = h263GetBits(state, 3) ? 1 : 0;
@@ -156,7 +154,8 @@ int ParsePlusTypes(H263DecoderState& state)
     return kH263Ok;
 }
 
-// CPFMT, CPCFC, ETR, UUI and SSS (steps 5.5 to 5.8).
+// CPFMT, CPCFC, ETR, UUI and SSS: fields present only when UFEP or the
+// modes just read announce them.
 int ParseFormatFields(H263DecoderState& state)
 {
     if (state.ufep == 1) {
@@ -186,8 +185,8 @@ int ParseFormatFields(H263DecoderState& state)
     return kH263Ok;
 }
 
-// Step 5.12: a UFEP 1 header leaves its options and format for its layer;
-// a UFEP 0 header takes them from there.
+// A UFEP 1 header leaves its options and format for its layer; a UFEP 0
+// header carries neither and takes them from there.
 int StoreOrRestoreLayer(H263DecoderState& state)
 {
     H263LayerStore& layer = state.layers[state.elnum % kH263MaxLayers];
@@ -220,7 +219,7 @@ int StoreOrRestoreLayer(H263DecoderState& state)
     return kH263Ok;
 }
 
-// PLUSPTYPE and the fields it announces (step 5).
+// PLUSPTYPE and the fields it announces, in the order they are coded.
 int ParsePlusPtype(H263DecoderState& state)
 {
     if (int rc = ParsePlusTypes(state); rc != kH263Ok)
@@ -240,7 +239,8 @@ int ParsePlusPtype(H263DecoderState& state)
     return StoreOrRestoreLayer(state);
 }
 
-// Step 6: modes that cannot apply to the picture type.
+// Modes that cannot apply to the picture type are switched off, so that a
+// stray option bit does not change how the macroblocks are read.
 void SwitchOffModes(H263DecoderState& state)
 {
     switch (state.pictureType) {

@@ -35,7 +35,7 @@ struct BPart {
     uint32_t cbpb = 0;
 };
 
-// MODB and CBPB (steps 5 and 6).
+// MODB and CBPB: the B part of a PB or improved PB macroblock.
 int DecodeModb(H263DecoderState& state, const InterPicture& pic, BPart& b)
 {
     bool cbpbFlag = false;
@@ -52,7 +52,8 @@ int DecodeModb(H263DecoderState& state, const InterPicture& pic, BPart& b)
     return kH263Ok;
 }
 
-// The P part's vectors (step 10). Every record gets all four vectors.
+// The P part's vectors. Every record gets all four vectors, so that later
+// prediction reads a defined vector whatever the macroblock's type.
 int DecodeVectors(H263DecoderState& state, const InterPicture& pic, const BPart& b, H263MacroblockInfo& record,
                   uint32_t row, uint32_t column)
 {
@@ -72,7 +73,7 @@ int DecodeVectors(H263DecoderState& state, const InterPicture& pic, const BPart&
     return kH263Ok;
 }
 
-// Steps 2 to 12 of an inter macroblock, from COD on; the mark is taken by
+// An inter macroblock from COD to its coefficients; the mark is taken by
 // the caller.
 int DecodeInterMacroblock(H263DecoderState& state, InterPicture& pic, H263MacroblockInfo& record, uint32_t row,
                           uint32_t column)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/BitField.h"
+
 namespace {
 
 // Writes the low `width` bits of value at bitPos, most significant first,
@@ -18,13 +20,7 @@ void PutField(uint8_t* header, uint32_t& bitPos, uint32_t width, uint32_t value)
 
 uint32_t ReadBits(uint32_t count, uint64_t startBit, std::span<const uint8_t> bytes)
 {
-    uint32_t value = 0;
-    for (uint64_t bit = startBit; bit < startBit + count; ++bit) {
-        const uint64_t byte = bit / 8;
-        const uint32_t b = byte < bytes.size() ? (bytes[byte] >> (7 - bit % 8)) & 1u : 0u;
-        value = value << 1 | b;
-    }
-    return value;
+    return ReadBitsAt(bytes, startBit, count);
 }
 
 H263PictureHeaderFields ParseH263PictureHeaderFields(std::span<const uint8_t> bytes)

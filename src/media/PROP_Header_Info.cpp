@@ -84,16 +84,12 @@ uint32_t GetPropFileType(const PROP_Header_Info* h)
 
 uint32_t GetProprietaryFileType(const std::string& name)
 {
-    std::FILE* f = nullptr;
-    uint32_t kind = QVX_CATCH_BOUNDARY(uint32_t{PROP_FILE_NEITHER}, LogLevel::kDebug, LogLevel::kDebug, [&] {
-        f = std::fopen(name.c_str(), "rb");
-        if (f == nullptr)
+    return QVX_CATCH_BOUNDARY(uint32_t{PROP_FILE_NEITHER}, LogLevel::kDebug, LogLevel::kDebug, [&] {
+        const FilePtr f(std::fopen(name.c_str(), "rb"));
+        if (!f)
             QVX_THROW("Unable to open file (%s) for reading.", name.c_str());
         PROP_Header_Info header;
-        ReadPropHeader(f, &header, nullptr);
+        ReadPropHeader(f.get(), &header, nullptr);
         return GetPropFileType(&header);
     });
-    if (f != nullptr)
-        std::fclose(f);
-    return kind;
 }

@@ -3,6 +3,16 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 
+QVXFile::~QVXFile() { ReleaseFile(); }
+
+void QVXFile::ReleaseFile()
+{
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
 bool QVXFile::Open(const char* name)
 {
     bool opened = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
@@ -17,19 +27,14 @@ bool QVXFile::Open(const char* name)
     });
     // Callers delete an object whose Open failed without closing it: a file
     // whose headers were refused must not stay open behind it.
-    if (!opened && m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    if (!opened)
+        ReleaseFile();
     return opened;
 }
 
 bool QVXFile::Close()
 {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    ReleaseFile();
     return true;
 }
 
@@ -58,34 +63,49 @@ void QVXFile::OpenForRead()
     ReadHeaders(nullptr);
 }
 
+bool QVXFile::ConvertToVersion(const char* destName, uint32_t version)
+{
+    return QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
+        QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
+                destName != nullptr ? destName : "(null)");
+        if (version == m_version)
+            QVX_THROW("Input file is the same version as output file.");
+        if (destName == nullptr)
+            QVX_THROW("NULL supplied for file name");
+        // Opening the output truncates it: it must not be the file being read.
+        if (!m_fileName.empty() && SameFile(destName, m_fileName))
+            QVX_THROW("Output file %s is the input file", destName);
+        FilePtr dest(OpenFileForWrite(destName));
+        QVX_DBG("Writing file headers");
+        WriteFileHeaders(dest.get(), version);
+        // The text says audio for video files too; users' logs rely on it.
+        QVX_DBG("Writing audio frames");
+        WriteFrames(dest.get(), version);
+        QVX_DBG("Writing index table");
+        WriteIndexTable(dest.get(), version);
+        if (version >= 10) {
+            QVX_DBG("Updating file info");
+            UpdateFileInfo(dest.get(), version);
+        }
+        // The last bytes reach the disk only here: a failed close has lost them.
+        if (std::fclose(dest.release()) != 0)
+            QVX_THROW("Unable to write file %s", destName);
+        return true;
+    });
+}
+
 void QVXFile::WriteOwnPropHeader() { WritePropHeader(m_file, &m_propHeader); }
 
 std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut)
 {
-    std::FILE* f = std::fopen(name, "rb");
-    if (f == nullptr)
-        QVX_THROW("Unable to open file: %s for reading.", name);
-    if (fseeko(f, 0, SEEK_END) != 0) {
-        std::fclose(f);
-        QVX_THROW("Unable to seek to end of file.");
-    }
-    off_t size = ftello(f);
-    if (size < 0) {
-        std::fclose(f);
-        QVX_THROW("Invalid file size");
-    }
-    if (static_cast<uint64_t>(size) > UINT32_MAX) {
-        std::fclose(f);
-        QVX_THROW("File %s is too large: %lld bytes (the format's offsets end at 4 GiB)", name,
-                  static_cast<long long>(size));
-    }
+    uint64_t size = 0;
+    FilePtr f(OpenAndMeasure(name, &size));
+    if (size > UINT32_MAX)
+        QVX_THROW("File %s is too large: %llu bytes (the format's offsets end at 4 GiB)", name,
+                  static_cast<unsigned long long>(size));
     if (sizeOut != nullptr)
         *sizeOut = static_cast<uint32_t>(size);
-    if (fseeko(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        QVX_THROW("Unable to seek to start of file");
-    }
-    return f;
+    return f.release();
 }
 
 std::FILE* OpenFileForWrite(const char* name)

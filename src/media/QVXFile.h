@@ -8,8 +8,9 @@
 #include "media/PROP_Header_Info.h"
 
 // Abstract base of the proprietary audio and video files. One object serves
-// one file, read or written. Close closes the file; the destructor does not,
-// so a failed conversion can abandon an object with its file still open.
+// one file, read or written. Close finishes the file (a writer's Close writes
+// its final headers and index); the destructor only closes what is still
+// open, so an object abandoned after a failure leaves no file open.
 //
 // Data members are public: the conversions read and set several of them
 // directly, and the codec classes fill them.
@@ -18,19 +19,22 @@ public:
     QVXFile() = default;
     QVXFile(const QVXFile&) = delete;
     QVXFile& operator=(const QVXFile&) = delete;
-    virtual ~QVXFile() = default;
+    virtual ~QVXFile();
 
     // Opens for writing when m_writeMode is set, else for reading (headers
     // read). Reports failure by its result after printing the error.
     [[nodiscard]] virtual bool Open(const char* name);
-    virtual bool Close();
+    [[nodiscard]] virtual bool Close();
     // Back to the first frame; false when the seek fails.
     [[nodiscard]] virtual bool Rewind();
     virtual uint32_t ScanFrames() = 0;
     // Reads the headers from the current position; dumps them when dumpOut is given.
     virtual uint32_t ReadHeaders(std::FILE* dumpOut) = 0;
     virtual void WriteHeaders() = 0;
-    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version) = 0;
+    // Writes a copy of the file in another version to destName: headers,
+    // frames, index table and, from version 10, the file information.
+    // Reports failure by its result after printing the error.
+    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version);
     virtual void WriteOwnIndexTable() = 0;
     virtual void SetVersion(uint32_t version) { m_version = version; }
     virtual uint32_t GetVersion() { return m_version; }
@@ -40,11 +44,16 @@ public:
     virtual void ClearIndex() = 0;
     virtual void AddIndexEntry(uint32_t offset, uint32_t timestamp, uint32_t number) = 0;
     virtual void WriteIndexInfo(std::FILE* dest, uint32_t tableOffset) = 0;
+    // The steps of ConvertToVersion after the frames; nothing here.
+    virtual void WriteIndexTable(std::FILE*, uint32_t) {}
+    virtual void UpdateFileInfo(std::FILE*, uint32_t) {}
     virtual void OpenForWrite();
     virtual void OpenForRead();
 
     // Writes m_propHeader at the current position of m_file.
     void WriteOwnPropHeader();
+    // Closes m_file as it is, finishing nothing: for a file given up after a failure.
+    void ReleaseFile();
 
     std::FILE* m_file = nullptr;
     uint32_t m_firstFrameOffset = 0;

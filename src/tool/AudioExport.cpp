@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/OnFailure.h"
 #include "media/FileFactories.h"
 #include "media/MediaFormats.h"
 #include "media/audio/QVXAudioFile.h"
@@ -122,17 +123,10 @@ int ConvertAudioToOtherFormat(CommandOptions& options)
         return -1;
     }
     AudioExportOutput output(options.outputAudioFormat, options.file3gpName);
-    try {
+    QVX_PASS_ON_AS_SIMPLE_EXCEPTION(LogLevel::kDebug, [&] {
+        const OnFailure abandon([&] { output.CloseAfterFailure(); });
         Export(options, output);
-    } catch (const SimpleException& e) {
-        output.CloseAfterFailure();
-        if (g_logLevel >= LogLevel::kDebug)
-            e.Print("DBG: ");
-        throw;
-    } catch (...) {
-        output.CloseAfterFailure();
-        QVX_THROW("Unhandled exception caught");
-    }
+    });
     output.Close();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/PROP_Header_Info.h"
 #include "media/audio/AudioFileIo.h"
@@ -10,14 +11,6 @@
 #include "media/video/VideoLayout.h"
 #include "media/video/VideoRecordIo.h"
 #include "tool/CommandOptions.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
 
 void RunInfo(CommandOptions& options)
 {
@@ -60,7 +53,7 @@ void RunRip(CommandOptions& options)
 
 void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& codec)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(UtilOpenFileForRead(fileName));
+    const FilePtr file(UtilOpenFileForRead(fileName));
     PROP_Header_Info header;
     ReadPropHeader(file.get(), &header, nullptr);
     kind = GetPropFileType(&header);
@@ -77,20 +70,13 @@ void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& cod
 
 std::FILE* UtilOpenFileForRead(const char* fileName, uint32_t* sizeOut)
 {
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (f == nullptr)
-        QVX_THROW("Unable to open file: %s for reading.", fileName);
-    std::unique_ptr<std::FILE, FileCloser> file(f);
-    if (fseeko(f, 0, SEEK_END) != 0)
-        QVX_THROW("Unable to seek to end of file.");
+    uint64_t size = 0;
+    FilePtr file(OpenAndMeasure(fileName, &size));
     if (sizeOut != nullptr) {
-        off_t size = ftello(f);
         // Every size and offset of the formats is 32 bits wide.
-        if (size < 0 || static_cast<uint64_t>(size) > UINT32_MAX)
+        if (size > UINT32_MAX)
             QVX_THROW("Invalid file size");
         *sizeOut = static_cast<uint32_t>(size);
     }
-    if (fseeko(f, 0, SEEK_SET) != 0)
-        QVX_THROW("Unable to seek to start of file");
     return file.release();
 }

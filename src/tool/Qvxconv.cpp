@@ -25,9 +25,7 @@ int RunConversion(CommandOptions& options)
     }
 }
 
-}  // namespace
-
-int QvxconvMain(int argc, char** argv)
+int RunCommandLine(int argc, char** argv)
 {
     if (argc <= 1) {
         PrintUsage();
@@ -44,4 +42,15 @@ int QvxconvMain(int argc, char** argv)
     if (finished)
         return 0;
     return QVX_CATCH_BOUNDARY(-1, LogLevel::kError, LogLevel::kAlways, [&] { return RunConversion(options); });
+}
+
+}  // namespace
+
+int QvxconvMain(int argc, char** argv)
+{
+    try {
+        return RunCommandLine(argc, argv);
+    } catch (const FatalInputError& e) {
+        return e.Report();
+    }
 }

@@ -10,12 +10,6 @@
 
 namespace {
 
-void RefuseSameFile(const std::string& output, const std::string& input)
-{
-    if (SameFile(output, input))
-        QVX_THROW("Output file %s is the same file as input file %s", output.c_str(), input.c_str());
-}
-
 // Writing an output over an input would destroy it before it is read, so the
 // run is refused before anything is opened.
 void CheckConversionNames(const CommandOptions& options)

@@ -10,22 +10,10 @@
 #include "tool/CommandOptions.h"
 #include "tool/VersionMap.h"
 
-namespace {
-
-// The output is created before the input is read: the same file twice would
-// be emptied before its first frame is copied.
-void RefuseOutputOverInput(const std::string& input, const std::string& output)
-{
-    if (SameFile(output, input))
-        QVX_THROW("Output file %s is the same file as input file %s", output.c_str(), input.c_str());
-}
-
-}  // namespace
-
 void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
 {
     const uint32_t version = MapAudioFileVersion(optionVersion);
-    RefuseOutputOverInput(input, output);
+    RefuseSameFile(output, input);
     auto file = std::make_unique<QVXAudioFile>();
     if (!file->InitializeCodec(false, 12200, false, "IPP_GSMAMR"))
         QVX_THROW("Failed to initialize");
@@ -33,13 +21,14 @@ void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Unable to open %s", input.c_str());
     if (!file->ConvertToVersion(output.c_str(), version))
         QVX_THROW("Unable to write to %s", output.c_str());
-    file->Close();
+    if (!file->Close())
+        QVX_THROW("Unable to close %s", input.c_str());
 }
 
 void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
 {
     const uint32_t version = MapVideoFileVersion(optionVersion);
-    RefuseOutputOverInput(input, output);
+    RefuseSameFile(output, input);
     auto file = std::make_unique<QVXVideoFile>();
     if (!file->Initialize(false, nullptr))
         QVX_THROW("Failed to initialize");
@@ -47,7 +36,8 @@ void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Unable to open %s", input.c_str());
     if (!file->ConvertToVersion(output.c_str(), version))
         QVX_THROW("Unable to write to %s", output.c_str());
-    file->Close();
+    if (!file->Close())
+        QVX_THROW("Unable to close %s", input.c_str());
 }
 
 int ConvertProprietaryVersion(CommandOptions& options)

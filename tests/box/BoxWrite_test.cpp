@@ -186,7 +186,7 @@ TEST_P(DefaultSizes, WritesCalcSizeBytesAndSurvivesRoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, DefaultSizes, ::testing::ValuesIn(kSizeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DefaultFields, HeaderBoxesCarryTheUsualValues)
 {

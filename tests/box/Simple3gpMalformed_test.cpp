@@ -313,8 +313,8 @@ std::vector<MalformedCase> Cases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, Malformed, ::testing::ValuesIn(Cases()), [](const auto& info) {
-    return std::string(info.param.name) + "_" + std::to_string(info.index);
+INSTANTIATE_TEST_SUITE_P(Reader, Malformed, ::testing::ValuesIn(Cases()), [](const auto& test) {
+    return std::string(test.param.name) + "_" + std::to_string(test.index);
 });
 
 // Flips a few bytes of every fixture, mostly inside the movie box, and reads
@@ -369,19 +369,27 @@ TEST(MalformedMutation, ByteFlipsOfFixturesNeverCrash)
     EXPECT_GT(errors, 0);
 }
 
-TEST(MalformedDeath, Mp4vWithOtherObjectTypeEndsTheProcess)
+// The program stops with exit code 1 and this one line, whatever catch
+// boundaries lie between the reader and main.
+TEST(Malformed, Mp4vWithOtherObjectTypeStopsTheProgram)
 {
     Bytes file = Edit([](Pieces& p) {
         p.entryCode = Str("mp4v");
         p.config = FullBoxBytes("esds", 0, 0,
                            Cat({Bytes{3, 25, 0, 1, 0, 4, 17, 0x21, 0x11}, Zeros(11), Bytes{5, 2, 0, 0, 6, 1, 2}}));
     });
-    EXPECT_EXIT(
-        {
-            Simple3gp tree;
+    testing::internal::CaptureStderr();
+    try {
+        Simple3gp tree;
+        (void)QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
             ReadBytes(file, tree);
-        },
-        ::testing::ExitedWithCode(1), "Bad 3GP file, only MP4 Video codec accepted in mp4v box");
+            return true;
+        });
+        ADD_FAILURE() << "read without an error";
+    } catch (const FatalInputError& e) {
+        EXPECT_EQ(e.Report(), 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad 3GP file, only MP4 Video codec accepted in mp4v box\n");
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"hint", "rtp ", 4, 0, 0, 0, 1}}},
         FileExpect{"mpeg4_amrwb_faststart.3gp", "3gp4",
                    {{"vide", "mp4v", 4, 32, 32, 47, -1}, {"soun", "sawb", 10, 0, 0, 0, -1}}}),
-    [](const auto& info) {
-        std::string n = info.param.file;
+    [](const auto& test) {
+        std::string n = test.param.file;
         return n.substr(0, n.find('.'));
     });
 

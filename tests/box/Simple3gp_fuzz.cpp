@@ -1,8 +1,6 @@
 // libFuzzer target for the 3GP reader, built with -DQVX_FUZZ=ON (see
 // tests/CMakeLists.txt); new inputs go to the first folder named:
 //   mkdir corpus && build/fuzz/tests/Simple3gp_fuzz -max_len=65536 corpus tests/data/box
-// An mp4v entry of another object type ends the process by design; keep
-// esds boxes out of the corpus or treat exit code 1 as expected.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -19,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Krvn3gp::Simple3gp tree;
         tree.Read(in, 0);
     } catch (const SimpleException&) {
+    } catch (const FatalInputError&) {  // an mp4v entry of another object type
     }
     return 0;
 }

@@ -2,15 +2,11 @@
 
 #include <string>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 
 namespace {
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 TEST(SimpleException, CutsMessageAt255Characters)
 {

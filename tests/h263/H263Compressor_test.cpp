@@ -423,8 +423,8 @@ TEST(H263Compressor, InitCodesAndMessages)
         testing::internal::CaptureStderr();
         try {
             EXPECT_EQ(compressor.Init(c.argc, c.argv.data(), &params), 0) << c.name;
-        } catch (int thrown) {
-            code = thrown;
+        } catch (const H263CompressorError& thrown) {
+            code = thrown.Code();
         }
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();

@@ -107,15 +107,6 @@ void PutBMacroblocks(BitWriter& w)
     PutIntraBlocks(w, 0x3C);
 }
 
-TEST(H263BPicture, EveryMacroblockTypeParsesToTheEnd)
-{
-    BitWriter w;
-    PutPlusHeader(w, ScalableHeader(H263_PICTURE_B));
-    PutBMacroblocks(w);
-    FinishQcif(w, 15);
-    ExpectEndsExactly(w.Bytes(), H263_PICTURE_B);
-}
-
 // ESCAPE, LAST 1, RUN 0, LEVEL 1: the same in the inter and the Annex I
 // intra tables.
 constexpr const char* kEscapeLast = "0000011 1 000000 00000001";
@@ -330,15 +321,6 @@ void PutEIMacroblocks(BitWriter& w)
     PutIntraBlocks(w, 0x3F);
 }
 
-TEST(H263EIPicture, EveryMacroblockTypeParsesToTheEnd)
-{
-    BitWriter w;
-    PutPlusHeader(w, ScalableHeader(H263_PICTURE_EI));
-    PutEIMacroblocks(w);
-    FinishQcif(w, 16);
-    ExpectEndsExactly(w.Bytes(), H263_PICTURE_EI);
-}
-
 // The code word 00001000 has no row; it used to be taken as an upward
 // macroblock whose CBPY was then read from the code word's own bits.
 TEST(H263EIPicture, CodeWordWithoutRowIsRefused)
@@ -394,13 +376,12 @@ void ParseKeepingState(const std::vector<uint8_t>& bytes, KeptParse& out)
         out.rc = h263DecodePicture(out.state, dumper);
 }
 
-TEST(H263EPPicture, EveryMacroblockTypeParsesToTheEnd)
+TEST(H263EPPicture, EveryMacroblockTypeGetsItsVectors)
 {
     BitWriter w;
     PutPlusHeader(w, ScalableHeader(H263_PICTURE_EP));
     PutEPMacroblocks(w);
     FinishQcif(w, 11);
-    ExpectEndsExactly(w.Bytes(), H263_PICTURE_EP);
 
     KeptParse k;
     ParseKeepingState(w.Bytes(), k);
@@ -416,8 +397,6 @@ TEST(H263EPPicture, EveryMacroblockTypeParsesToTheEnd)
     EXPECT_EQ(mb[12].FirstVectorWord(), 0u);
     k.state.macroblocks.clear();
 }
-
-// ---- Damaged pictures fail cleanly ----
 
 struct Builder {
     const char* name;
@@ -440,6 +419,18 @@ const Builder kBuilders[] = {
     {"EI", H263_PICTURE_EI, PutEIMacroblocks, 16},
     {"EP", H263_PICTURE_EP, PutEPMacroblocks, 11},
 };
+
+// Every macroblock type of each picture type, with and without texture and
+// DQUANT, is read to the last bit of the picture and no further.
+TEST(H263ScalablePictures, EveryMacroblockTypeParsesToTheEnd)
+{
+    for (const Builder& b : kBuilders) {
+        SCOPED_TRACE(b.name);
+        ExpectEndsExactly(Build(b), b.type);
+    }
+}
+
+// ---- Damaged pictures fail cleanly ----
 
 // Every cut of a picture fails: the data it needs is not there, and none
 // of it is read from beyond the cut.

@@ -4,6 +4,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "media/FileFactories.h"
 #include "media/MediaFormats.h"
@@ -16,12 +17,6 @@
 #include "media/video/QVXVideoFileMPEG4.h"
 
 namespace {
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 struct AudioCase {
     uint32_t code;

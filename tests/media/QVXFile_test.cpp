@@ -9,17 +9,12 @@
 
 #include <unistd.h>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "media/QVXFile.h"
 
 namespace {
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 // The smallest concrete file: reads only the common header.
 class PlainFile : public QVXFile {
@@ -198,7 +193,7 @@ TEST(QVXFile, WriteModeCreatesTheFile)
     ASSERT_TRUE(file.Open(path.c_str()));
     file.m_propHeader.SetFileType(PROP_Header_Info::kAudioType);
     file.WriteHeaders();
-    file.Close();
+    EXPECT_TRUE(file.Close());
     EXPECT_EQ(std::filesystem::file_size(path), 24u);
     EXPECT_EQ(GetProprietaryFileType(path), uint32_t{PROP_FILE_AUDIO});
 }

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"amrnb122", "IPP_GSMAMR", 12200, 0, true, 8000, "-f amr", 20},
                     Case{"amrnb475", "IPP_GSMAMR", 4750, 0, true, 8000, "-f amr", 20},
                     Case{"amrwb", "IPP_AMRWB", 23850, 0, true, 16000, "-f amr", 20}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<Case>& test) { return std::string(test.param.label); });
 
 }  // namespace
 

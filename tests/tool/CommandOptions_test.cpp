@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "tool/CommandOptions.h"
 
@@ -169,12 +170,7 @@ TEST_P(CommandOptionsParse, FillsTheRecordOrReportsTheError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandOptionsParse, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
+                         [](const testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 std::string ParseErrors(std::vector<const char*> args, bool* ok = nullptr)
 {

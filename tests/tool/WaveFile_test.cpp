@@ -9,17 +9,12 @@
 
 #include <unistd.h>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "tool/WaveFile.h"
 
 namespace {
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 std::string TempPath(const std::string& name)
 {

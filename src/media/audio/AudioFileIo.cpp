@@ -238,12 +238,6 @@ void DumpAudioFile(std::FILE* f, const char* outName, uint32_t mode)
 
 void DumpAudioFileByName(const char* name, const char* outName, uint32_t mode)
 {
-    std::FILE* f = OpenFileForRead(name, nullptr);
-    try {
-        DumpAudioFile(f, outName, mode);
-    } catch (...) {
-        std::fclose(f);
-        throw;
-    }
-    std::fclose(f);
+    const FilePtr f(OpenFileForRead(name, nullptr));
+    DumpAudioFile(f.get(), outName, mode);
 }

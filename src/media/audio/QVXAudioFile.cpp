@@ -2,6 +2,7 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "core/OnFailure.h"
 #include "media/audio/AudioFileIo.h"
 
 QVXAudioFile::QVXAudioFile() { m_version = 10; }
@@ -66,7 +67,8 @@ void QVXAudioFile::WriteFrames(std::FILE* dest, uint32_t version)
             static_cast<int>(TellFile(dest)));
     uint32_t firstTime = 0;
     uint32_t lastTime = 0;
-    try {
+    QVX_PASS_ON_AS_SIMPLE_EXCEPTION(LogLevel::kDebug, [&] {
+        const OnFailure releasePayload([this] { m_payload.reset(); });
         for (uint32_t i = 0; i < m_propHeader.nFrames; ++i) {
             QVX_DBG2("Writing frame %d", static_cast<int>(i + 1));
             const uint32_t position = TellOffset32(dest);
@@ -87,15 +89,7 @@ void QVXAudioFile::WriteFrames(std::FILE* dest, uint32_t version)
             WriteAudioFrame(dest, version, &out, m_payload.get());
             m_payload.reset();
         }
-    } catch (const SimpleException& e) {
-        m_payload.reset();
-        if (g_logLevel >= LogLevel::kDebug)
-            e.Print("DBG: ");
-        throw;
-    } catch (...) {
-        m_payload.reset();
-        QVX_THROW("Unhandled exception caught");
-    }
+    });
     const uint32_t rateCode = m_audHeaders.codecHeader.SampleRate;
     const uint32_t hz = AudioRateCodeToHz(rateCode);
     QVX_DBG("SampleRate: %d  In HZ: %d", static_cast<int>(rateCode), static_cast<int>(hz));
@@ -138,36 +132,6 @@ void QVXAudioFile::UpdateFileInfo(std::FILE* dest, uint32_t version)
     QVX_DBG("Seeking to FileInfo struct at offset %d", static_cast<int>(kAudioFileInfoOffset));
     SeekFile(dest, kAudioFileInfoOffset);
     WriteAudFileInfo(dest, &m_audHeaders.fileInfo);
-}
-
-bool QVXAudioFile::ConvertToVersion(const char* destName, uint32_t version)
-{
-    std::FILE* dest = nullptr;
-    const bool ok = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
-        QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
-                destName ? destName : "(null)");
-        if (version == m_version)
-            QVX_THROW("Input file is the same version as output file.");
-        if (destName == nullptr)
-            QVX_THROW("NULL supplied for file name");
-        dest = OpenFileForWrite(destName);
-        QVX_DBG("Writing file headers");
-        WriteFileHeaders(dest, version);
-        QVX_DBG("Writing audio frames");
-        WriteFrames(dest, version);
-        QVX_DBG("Writing index table");
-        WriteIndexTable(dest, version);
-        if (version >= 10) {
-            QVX_DBG("Updating file info");
-            UpdateFileInfo(dest, version);
-        }
-        return true;
-    });
-    if (dest != nullptr && std::fclose(dest) != 0 && ok) {
-        QVX_ERR("Unable to write %s", destName);
-        return false;
-    }
-    return ok;
 }
 
 bool QVXAudioFile::InitializeCodec(bool writeMode, uint32_t, bool, const char*)

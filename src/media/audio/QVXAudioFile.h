@@ -19,7 +19,6 @@ public:
     uint32_t ScanFrames() override;
     uint32_t ReadHeaders(std::FILE* dumpOut) override;
     void WriteHeaders() override;
-    [[nodiscard]] bool ConvertToVersion(const char* destName, uint32_t version) override;
     void WriteOwnIndexTable() override;
     void WriteFileHeaders(std::FILE* dest, uint32_t version) override;
     void WriteFrames(std::FILE* dest, uint32_t version) override;
@@ -28,7 +27,7 @@ public:
     void WriteIndexInfo(std::FILE* dest, uint32_t tableOffset) override;
 
     [[nodiscard]] virtual bool InitializeCodec(bool writeMode, uint32_t bitRate, bool vad, const char* codecName);
-    virtual void WriteIndexTable(std::FILE* dest, uint32_t version);
+    void WriteIndexTable(std::FILE* dest, uint32_t version) override;
     // Hands out the next frame (data, size) and, when pcm is given, its PCM;
     // *pcmSize holds pcm's capacity on entry. False at the end or on failure.
     [[nodiscard]] virtual bool GetNextAudioFrame(uint8_t** data, uint32_t* size, uint8_t* pcm, uint32_t* pcmSize);
@@ -51,7 +50,7 @@ public:
     // With wantPayload the payload is held in m_payload until the next call.
     virtual uint32_t ReadFrame(std::FILE* dumpOut, bool wantPayload);
     virtual void WriteFrameHeader();
-    virtual void UpdateFileInfo(std::FILE* dest, uint32_t version);
+    void UpdateFileInfo(std::FILE* dest, uint32_t version) override;
     virtual void ReadAllFrameHeaders();
 
     // Appends the stored index table to m_index (without clearing it first)

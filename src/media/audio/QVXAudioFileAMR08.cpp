@@ -126,7 +126,7 @@ void QVXAudioFileAMR08::OpenForRead()
         QVX_THROW("Cannot find format description for transcoder codec.\n");
     SetDecoderParams(m_codec.uscParams, m_bitRate, m_codec.vad);
     if (AllocCodec(m_codec.uscParams) != 0) {
-        QVXFile::Close();
+        ReleaseFile();
         QVX_THROW("Unable to allocate codec");
     }
     if (InitCodec(m_codec.uscParams) != 0)

@@ -27,7 +27,7 @@ public:
     explicit QVXAudioFileAMR08(uint32_t sampleRate);
 
     [[nodiscard]] bool Open(const char* name) override;
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool Rewind() override;
     uint32_t ScanFrames() override;
     void OpenForWrite() override;

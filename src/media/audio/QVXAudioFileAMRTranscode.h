@@ -22,7 +22,7 @@ public:
     ~QVXAudioFileAMRTranscode() override;
 
     [[nodiscard]] bool Open(const char* name) override;
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool Rewind() override;
     uint32_t ScanFrames() override;
     [[nodiscard]] bool InitializeCodec(bool writeMode, uint32_t bitRate, bool vad, const char* codecName) override;
@@ -38,6 +38,10 @@ public:
     uint32_t GetSamplesPerFrame() override { return m_writeMode ? 0 : m_sampleRate * 20 / 1000; }
     [[nodiscard]] bool SetTranscoder(uint32_t coderType, uint32_t ignored) override;
 
+    // The file's own opening steps, by name; the base's operations of the
+    // same names stay callable beside them.
+    using QVXFile::OpenForRead;
+    using QVXFile::OpenForWrite;
     [[nodiscard]] bool OpenForRead(const char* name);
     [[nodiscard]] bool OpenForWrite(const char* name);
     [[nodiscard]] bool FindFirstFrame();

@@ -46,11 +46,11 @@ bool QVXAudioFileAMRTranscode::OpenForRead(const char* name)
     });
     if (!measured || !FindFirstFrame()) {
         QVX_DBG2("Trouble reading input file: %s", name);
-        QVXFile::Close();
+        ReleaseFile();
         return false;
     }
     if (!SetUpReadCodecs()) {
-        QVXFile::Close();
+        ReleaseFile();
         FreeCodecs();
         return false;
     }

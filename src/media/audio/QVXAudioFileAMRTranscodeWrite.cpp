@@ -41,7 +41,7 @@ bool QVXAudioFileAMRTranscode::OpenForWrite(const char* name)
     const bool ok = SetUpWriteCodecs();
     if (!ok) {
         // No file is left behind that holds headers and no frames.
-        QVXFile::Close();
+        ReleaseFile();
         std::remove(name);
         FreeCodecs();
     }

@@ -17,7 +17,7 @@ public:
     QVXAudioFileLin();
 
     [[nodiscard]] bool Open(const char* name) override;
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool Rewind() override;
     uint32_t ScanFrames() override;
     [[nodiscard]] bool InitializeCodec(bool writeMode, uint32_t bitRate, bool vad, const char* codecName) override;

@@ -1,32 +1,20 @@
 #include "media/video/H263Payload.h"
 
+#include "core/BitField.h"
+#include "core/H263SourceFormat.h"
 #include "core/Log.h"
 
 namespace {
 
 constexpr uint32_t kRfc2429HeaderSize = 2;
 
-struct SourceFormat {
-    uint32_t width;
-    uint32_t height;
-};
-
-SourceFormat SourceFormatOf(uint8_t headerByte1)
+H263PictureSize SourceFormatOf(uint8_t headerByte1)
 {
-    static constexpr SourceFormat kFormats[7] = {
-        {0, 0}, {128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}, {0, 0},
-    };
     const uint32_t src = headerByte1 >> 5;
-    if (src == 7) {
+    if (src == 7)
         QVX_ERR("Extended PTYPE is not Supported Yet SRC bits:%d", 7);
-        return {0, 0};
-    }
-    return kFormats[src];
+    return H263SourceFormatSize(src);
 }
-
-// Bit `index` of the payload, counted from the most significant bit of byte 0;
-// the caller has checked that the byte is there.
-uint32_t BitAt(const uint8_t* payload, uint32_t index) { return (payload[index / 8] >> (7 - index % 8)) & 1u; }
 
 }  // namespace
 
@@ -55,12 +43,10 @@ bool Rfc2190IsIFrame(uint32_t size, const uint8_t* payload)
     if (startBit + 38 >= uint64_t(size) * 8)
         return false;
     static constexpr uint32_t kPictureStartCode = 0x20;  // 0000 0000 0000 0000 1000 00
-    uint32_t code = 0;
-    for (uint32_t i = 0; i < 22; ++i)
-        code = code << 1 | BitAt(payload, static_cast<uint32_t>(startBit) + i);
-    if (code != kPictureStartCode)
+    const std::span<const uint8_t> bytes(payload, size);
+    if (ReadBitsAt(bytes, startBit, 22) != kPictureStartCode)
         return false;
-    return BitAt(payload, static_cast<uint32_t>(startBit) + 38) == 0;
+    return ReadBitsAt(bytes, startBit + 38, 1) == 0;
 }
 
 uint32_t H263SourceFormatWidth(uint8_t headerByte1) { return SourceFormatOf(headerByte1).width; }

@@ -13,18 +13,9 @@
 
 QVXVideoFile::QVXVideoFile() { m_version = 10; }
 
-QVXVideoFile::~QVXVideoFile()
-{
-    delete[] m_frameBuffer;
-    ClearPackets();
-}
+QVXVideoFile::~QVXVideoFile() = default;
 
-void QVXVideoFile::ClearPackets()
-{
-    for (VideoPacketRecord* packet : m_packets)
-        delete packet;
-    m_packets.clear();
-}
+void QVXVideoFile::ClearPackets() { m_packets.clear(); }
 
 bool QVXVideoFile::Initialize(bool writeMode, VideoParams* params)
 {
@@ -147,11 +138,11 @@ void QVXVideoFile::WriteCurrentFrameHeader() { WriteVideoFrameHeaderForVersion(m
 
 void QVXVideoFile::WritePackets()
 {
-    for (const VideoPacketRecord* packet : m_packets) {
+    for (const auto& packet : m_packets) {
         if (packet->payloadSize > VideoPacketRecord::kMaxPayload)
             QVX_THROW("Packet payload of %u bytes exceeds the %u bytes a packet may hold", packet->payloadSize,
                       VideoPacketRecord::kMaxPayload);
-        WriteVideoPacketHeader(m_file, m_version, packet);
+        WriteVideoPacketHeader(m_file, m_version, packet.get());
         WriteVidPayload(m_file, packet->payloadSize, packet->payload);
     }
 }
@@ -172,9 +163,9 @@ uint32_t QVXVideoFile::GetElapsedTime() { return m_currentRtpTs - m_firstRtpTs; 
 
 uint32_t QVXVideoFile::GetFrameData(uint8_t** data)
 {
-    QVX_DBG2("Frame data pointer: 0x%X  Size: %d", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_frameBuffer)),
+    QVX_DBG2("Frame data pointer: 0x%X  Size: %d", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_frameBuffer.get())),
              static_cast<int>(m_frameBufferSize));
-    *data = m_frameBuffer;
+    *data = m_frameBuffer.get();
     return m_frameBufferSize;
 }
 

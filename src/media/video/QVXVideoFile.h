@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,14 +31,13 @@ public:
     QVXVideoFile();
     ~QVXVideoFile() override;
 
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool Rewind() override;
     // Frames that lie whole inside the file; restores the position. A damaged
     // frame stops the count with an error printed, not thrown.
     uint32_t ScanFrames() override;
     uint32_t ReadHeaders(std::FILE* dumpOut) override;
     void WriteHeaders() override;
-    [[nodiscard]] bool ConvertToVersion(const char* destName, uint32_t version) override;
     void WriteOwnIndexTable() override;
     void WriteFileHeaders(std::FILE* dest, uint32_t version) override;
     void WriteFrames(std::FILE* dest, uint32_t version) override;
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] virtual bool Initialize(bool writeMode, VideoParams* params);
     virtual void WriteCurrentFrameHeader();
     virtual void WritePackets();
-    virtual void WriteIndexTable(std::FILE* dest, uint32_t version);
+    void WriteIndexTable(std::FILE* dest, uint32_t version) override;
     // Reads the next frame; with build, also its media sample (GetFrameData)
     // and its RTP hint sample (GetHintSample).
     [[nodiscard]] virtual bool BuildHintSample(std::FILE* dumpOut, bool build);
@@ -78,7 +78,7 @@ public:
     // Fills the codec information and configuration from m_params.
     virtual void SetupCodecHeaders();
     virtual void WriteFrameHeader(std::FILE* dest, uint32_t frameSize, uint32_t version);
-    virtual void UpdateFileInfo(std::FILE* dest, uint32_t version);
+    void UpdateFileInfo(std::FILE* dest, uint32_t version) override;
     virtual void ScanAllFrames();
     virtual void ReadFrameHeader(std::FILE* dumpOut);
     // Reads a packet header; returns its RTP timestamp.
@@ -97,9 +97,9 @@ public:
 
     VideoHeaderRecord m_vidHeaders;
     VideoFrameHeaderRecord m_frameHeader;
-    uint8_t* m_frameBuffer = nullptr;  // owned, new[]
+    std::unique_ptr<uint8_t[]> m_frameBuffer;  // the media sample
     uint32_t m_frameBufferSize = 0;
-    std::deque<VideoPacketRecord*> m_packets;  // each owned
+    std::deque<std::unique_ptr<VideoPacketRecord>> m_packets;  // the frame being stored
     std::vector<VID_IframeIndx> m_index;
     uint32_t m_frameIndex = 0;
     uint32_t m_droppedPackets = 0;

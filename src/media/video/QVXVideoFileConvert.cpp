@@ -2,6 +2,7 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "core/OnFailure.h"
 #include "media/video/QVXVideoFile.h"
 #include "media/video/VideoLayout.h"
 #include "media/video/VideoRecordIo.h"
@@ -24,42 +25,6 @@ void ApplyStartTimeRule(uint32_t version, VID_Header_NTSInfo* nts, const char* w
 
 }  // namespace
 
-bool QVXVideoFile::ConvertToVersion(const char* destName, uint32_t version)
-{
-    std::FILE* dest = nullptr;
-    bool converted = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
-        QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
-                destName != nullptr ? destName : "(null)");
-        if (version == m_version)
-            QVX_THROW("Input file is the same version as output file.");
-        if (destName == nullptr)
-            QVX_THROW("NULL supplied for file name");
-        // Opening the output truncates it: it must not be the file being read.
-        if (!m_fileName.empty() && SameFile(destName, m_fileName))
-            QVX_THROW("Output file %s is the input file", destName);
-        dest = OpenFileForWrite(destName);
-        QVX_DBG("Writing file headers");
-        WriteFileHeaders(dest, version);
-        // The text says audio; users' logs rely on it.
-        QVX_DBG("Writing audio frames");
-        WriteFrames(dest, version);
-        QVX_DBG("Writing index table");
-        WriteIndexTable(dest, version);
-        if (version >= 10) {
-            QVX_DBG("Updating file info");
-            UpdateFileInfo(dest, version);
-        }
-        int closed = std::fclose(dest);
-        dest = nullptr;
-        if (closed != 0)
-            QVX_THROW("Unable to write file %s", destName);
-        return true;
-    });
-    if (dest != nullptr)
-        std::fclose(dest);
-    return converted;
-}
-
 void QVXVideoFile::WriteFileHeaders(std::FILE* dest, uint32_t version)
 {
     PROP_Header_Info header = m_propHeader;
@@ -80,7 +45,9 @@ void QVXVideoFile::WriteFileHeaders(std::FILE* dest, uint32_t version)
 
 void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
 {
-    try {
+    // Whatever fails is printed here, at any level, before the conversion reports it.
+    QVX_PASS_ON_AS_SIMPLE_EXCEPTION(LogLevel::kAlways, [&] {
+        const OnFailure clearPackets([this] { ClearPackets(); });
         ClearPackets();
         if (!Rewind())
             QVX_THROW("Unable to seek to first frame");
@@ -96,14 +63,7 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
         m_vidHeaders.FileInfo.MediaLengthMs = (lastTs - firstTs) / 90;
         QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(lastTs), static_cast<int>(firstTs),
                 static_cast<int>(m_vidHeaders.FileInfo.MediaLengthMs));
-    } catch (const SimpleException& e) {
-        e.Print("DBG: ");
-        ClearPackets();
-        throw;
-    } catch (...) {
-        ClearPackets();
-        QVX_THROW("Unhandled exception caught");
-    }
+    });
 }
 
 // Copies frame i (from 0): every packet with its timing and RTP words, sizes

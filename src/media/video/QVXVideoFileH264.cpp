@@ -22,9 +22,7 @@ bool QVXVideoFileH264::Initialize(bool writeMode, VideoParams* params)
 void QVXVideoFileH264::SetupCodecHeaders()
 {
     QVX_DBG("Setting up H264 headers");
-    SetCodecInfo(*this, "s264", VID_Header_H264CodecConfig::kSize);
-    m_vidHeaders.CodecInfo.ImageWidth = m_params->pictureWidth;
-    m_vidHeaders.CodecInfo.ImageHeight = m_params->pictureHeight;
+    SetCodecInfoAndPictureSize(*this, "s264", VID_Header_H264CodecConfig::kSize);
     VID_Header_H264CodecConfig& config = m_vidHeaders.H264CodecConfig;
     RequireNalLengthSize(m_params->nalUnitLengthSize);
     config.nalUnitLengthSize = m_params->nalUnitLengthSize;
@@ -51,13 +49,7 @@ uint32_t QVXVideoFileH264::GetFramePayload(std::span<const uint8_t> payload, std
 bool QVXVideoFileH264::PutNextVideoFrame(const uint8_t* data, uint32_t size, double time, uint32_t, uint32_t)
 {
     return QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
-        if (!data && size > 0)
-            QVX_THROW("No sample data supplied");
-        m_sample.time = time;
-        m_sample.data = data;
-        m_sample.size = size;
-        m_sample.isIFrame = 0;
-        m_sample.totalSize = size;
+        m_sample.Take(data, size, time);
         const uint32_t packets = PacketizeH264Sample();
         QVX_DBG2("Frame size: %d  Num packets: %d", m_sample.totalSize, packets);
         return true;

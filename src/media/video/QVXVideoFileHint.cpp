@@ -33,8 +33,7 @@ bool QVXVideoFile::BuildHintSample(std::FILE* dumpOut, bool build)
 void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
 {
     m_hintSample.Clear();
-    delete[] m_frameBuffer;
-    m_frameBuffer = nullptr;
+    m_frameBuffer.reset();
     m_frameBufferSize = 0;
 
     ReadFrameHeader(nullptr);
@@ -51,7 +50,7 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
         if (m_fileSize > 0 && frameSize > m_fileSize)
             QVX_THROW("Video frame %u claims %u bytes, more than the file holds", frameNumber, frameSize);
         capacity = frameSize <= 0x7FFFFFFFu ? frameSize * 2 : 0xFFFFFFFFu;
-        m_frameBuffer = new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity];
+        m_frameBuffer.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
         if (!m_frameBuffer)
             QVX_THROW("Unable to allocate %d bytes for packet payload", frameSize);
     }
@@ -64,7 +63,7 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
         if (!build)
             continue;
         try {
-            copyOffset += AddHintPacket(*packet, {m_frameBuffer, capacity}, copyOffset);
+            copyOffset += AddHintPacket(*packet, {m_frameBuffer.get(), capacity}, copyOffset);
         } catch (const SimpleException& e) {
             QVX_THROW("Video packet %u in frame %u: %s", j + 1, frameNumber, e.Message().c_str());
         }

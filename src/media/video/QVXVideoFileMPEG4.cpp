@@ -21,9 +21,7 @@ bool QVXVideoFileMPEG4::Initialize(bool writeMode, VideoParams* params)
 void QVXVideoFileMPEG4::SetupCodecHeaders()
 {
     QVX_DBG("Setting up MPEG4 headers");
-    SetCodecInfo(*this, "mp4v", VID_Header_MPEG4CodecConfig::kSize);
-    m_vidHeaders.CodecInfo.ImageWidth = m_params->pictureWidth;
-    m_vidHeaders.CodecInfo.ImageHeight = m_params->pictureHeight;
+    SetCodecInfoAndPictureSize(*this, "mp4v", VID_Header_MPEG4CodecConfig::kSize);
     VID_Header_MPEG4CodecConfig& config = m_vidHeaders.MPEG4CodecConfig;
     config.dciSize = CopyDecoderConfig(config.dciBuffer, m_params->dci, m_params->dciSize, "MPEG-4");
     const uint8_t* d = config.dciBuffer;
@@ -38,11 +36,7 @@ bool QVXVideoFileMPEG4::IsIFrame(const VideoPacketRecord* packet)
 bool QVXVideoFileMPEG4::PutNextVideoFrame(const uint8_t* data, uint32_t size, double time, uint32_t, uint32_t)
 {
     return QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
-        if (!data && size > 0)
-            QVX_THROW("No sample data supplied");
-        m_sample.time = time;
-        m_sample.data = data;
-        m_sample.size = size;
+        m_sample.Take(data, size, time);
         HandleMPEG4Dci(Mpeg4IsIFrame(data, size));
         return true;
     });

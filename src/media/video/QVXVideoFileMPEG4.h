@@ -12,6 +12,19 @@ struct VideoSampleInProgress {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
     double time = 0.0;  // seconds
+
+    // The next 3GP sample to store, not yet an I-frame and without the DCI;
+    // one that claims bytes without data is refused.
+    void Take(const uint8_t* sampleData, uint32_t sampleSize, double seconds)
+    {
+        if (!sampleData && sampleSize > 0)
+            QVX_THROW("No sample data supplied");
+        time = seconds;
+        data = sampleData;
+        size = sampleSize;
+        isIFrame = 0;
+        totalSize = sampleSize;
+    }
 };
 
 // MPEG-4 visual (codec name "mp4v"): 3GP samples become RTP packets of payload

@@ -18,6 +18,13 @@ void SetCodecInfo(QVXVideoFile& file, const char* codecName, uint32_t configSize
     info.SizeOfCodecConfig = configSize;
 }
 
+void SetCodecInfoAndPictureSize(QVXVideoFile& file, const char* codecName, uint32_t configSize)
+{
+    SetCodecInfo(file, codecName, configSize);
+    file.m_vidHeaders.CodecInfo.ImageWidth = file.m_params->pictureWidth;
+    file.m_vidHeaders.CodecInfo.ImageHeight = file.m_params->pictureHeight;
+}
+
 uint16_t CopyDecoderConfig(uint8_t* buffer, const uint8_t* dci, uint32_t size, const char* codec)
 {
     if (!dci)

@@ -17,11 +17,6 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // Progress lines of a detailed rip go to standard error, unprefixed.
 [[gnu::format(printf, 1, 2)]] void Progress(const char* format, ...)
 {
@@ -71,8 +66,7 @@ std::string RipName(const std::string& inputName, const std::string& outName, ui
     if (extension == nullptr)
         QVX_THROW("Unknown video file type %d", static_cast<int>(codecId));
     std::string name = outName + extension;
-    if (SameFile(name, inputName))
-        QVX_THROW("Output file %s is the same file as input file %s", name.c_str(), inputName.c_str());
+    RefuseSameFile(name, inputName);
     return name;
 }
 
@@ -101,8 +95,7 @@ void DumpVideoFile(const std::string& inputName, const std::string& outName, uin
     FilePtr textOut;
     if (!IsRip(mode) && !outName.empty()) {
         // Opening the dump truncates it before the input is read.
-        if (SameFile(outName, inputName))
-            QVX_THROW("Output file %s is the same file as input file %s", outName.c_str(), inputName.c_str());
+        RefuseSameFile(outName, inputName);
         textOut = OpenOutput(outName, "w");
     }
     std::FILE* out = textOut ? textOut.get() : stdout;

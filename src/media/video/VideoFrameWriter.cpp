@@ -37,7 +37,7 @@ VideoPacketRecord& QueueFramePacket(QVXVideoFile& file, std::span<const uint8_t>
     packet->header.PktRTPHeader1 = rtpHeader1;
     packet->header.PktRTPHeader2 = rtpTimestamp;
     VideoPacketRecord& queued = *packet;
-    file.m_packets.push_back(packet.release());
+    file.m_packets.push_back(std::move(packet));
     VideoFrameSetPacketCount(v, &file.m_frameHeader, VideoFrameGetPacketCount(v, &file.m_frameHeader) + 1);
     VideoFrameSetSize(v, &file.m_frameHeader, VideoFrameGetSize(v, &file.m_frameHeader) + queued.header.PacketSize);
     return queued;

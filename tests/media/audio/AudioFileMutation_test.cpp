@@ -83,7 +83,7 @@ TEST(AudioFileMutation, ByteFlipsOfFixturesNeverCrash)
                     plain.LoadIndexTable();
                 } catch (const SimpleException&) {
                 }
-                plain.Close();
+                EXPECT_TRUE(plain.Close());
             }
             try {
                 DumpAudioFileByName(path.c_str(), "/dev/null", 2);

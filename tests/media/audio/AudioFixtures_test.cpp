@@ -67,7 +67,7 @@ std::vector<uint8_t> StoredStream(const Fixture& f)
         if (n > skip)
             stream.insert(stream.end(), plain.m_payload.get() + skip, plain.m_payload.get() + n);
     }
-    plain.Close();
+    EXPECT_TRUE(plain.Close());
     return stream;
 }
 
@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Fixture{"g7231_v10.qvx", Kind::kTranscode, 11, 10, "-f g723_1", 200},
                     Fixture{"g729a_v10.qvx", Kind::kTranscode, 13, 10, "-f g729", 20},
                     Fixture{"speech_8k.pcm", Kind::kLinear, 0, 10, nullptr, 0}),
-    [](const testing::TestParamInfo<Fixture>& info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<Fixture>& test) {
+        std::string name = test.param.file;
         for (char& c : name)
             if (c == '.')
                 c = '_';

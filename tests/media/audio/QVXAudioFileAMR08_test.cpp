@@ -119,7 +119,7 @@ TEST(QVXAudioFileAMR08, BackwardsAndHugeJumpsAreNotFilled)
     QVXAudioFileAMR08 r(8000);
     ASSERT_TRUE(OpenReader(r, path));
     EXPECT_EQ(r.ScanFrames(), 3u);
-    r.Close();
+    EXPECT_TRUE(r.Close());
 }
 
 TEST(QVXAudioFileAMR08, VersionNineIndexesEveryFourthFrame)
@@ -199,7 +199,7 @@ TEST(QVXAudioFileAMR08, DecodesToPcmAndRefusesAShortPcmBuffer)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(r.GetNextAudioFrame(&data, &size, pcm, &pcmSize));
     testing::internal::GetCapturedStderr();
-    r.Close();
+    EXPECT_TRUE(r.Close());
 }
 
 TEST(QVXAudioFileAMR08, EmptyFileOpensWithNoFrames)
@@ -212,7 +212,7 @@ TEST(QVXAudioFileAMR08, EmptyFileOpensWithNoFrames)
     QVXAudioFileAMR08 r(8000);
     ASSERT_TRUE(OpenReader(r, path));
     EXPECT_EQ(r.ScanFrames(), 0u);
-    r.Close();
+    EXPECT_TRUE(r.Close());
 }
 
 struct DamagedPayload {
@@ -237,13 +237,13 @@ TEST_P(DamagedAmrFrame, StopsTheReader)
     uint32_t size = 0;
     EXPECT_TRUE(r.GetNextAudioFrame(&data, &size, nullptr, nullptr));
     EXPECT_FALSE(r.GetNextAudioFrame(&data, &size, nullptr, nullptr));
-    r.Close();
+    EXPECT_TRUE(r.Close());
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, DamagedAmrFrame,
                          testing::Values(DamagedPayload{"Empty", {}}, DamagedPayload{"CmrAlone", {0xF0}},
                                          DamagedPayload{"LargerThanAFrameBuffer", std::vector<uint8_t>(102, 0x3C)},
                                          DamagedPayload{"LargerThanTheReadBuffer", std::vector<uint8_t>(700, 0x3C)}),
-                         [](const testing::TestParamInfo<DamagedPayload>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DamagedPayload>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -50,7 +50,7 @@ struct Reader {
         EXPECT_TRUE(file.SetTranscoder(coderType, 0));
         opened = file.Open(path.c_str());
     }
-    ~Reader() { file.Close(); }
+    ~Reader() { EXPECT_TRUE(file.Close()); }
     // Every AMR frame's PCM until the reader stops.
     std::vector<std::vector<uint8_t>> Frames()
     {
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     Payloads, DamagedTranscodedFrame,
     testing::Values(Damage{"LargerThanTheSampleBuffer", std::vector<uint8_t>(1040, 0xAA), "Corrupt sample - buffer size of 1040 found"},
                     Damage{"NotWholeFrames", std::vector<uint8_t>(200, 0xAA), "ERROR: Not enough bytes left in sample to decode"}),
-    [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Damage>& test) { return std::string(test.param.name); });
 
 TEST(QVXAudioFileAMRTranscode, FrameSizeBelowItsHeaderStopsTheReader)
 {

@@ -45,7 +45,7 @@ TEST(QVXAudioFile, LayoutByVersion)
         QVXAudioFile in;
         ASSERT_TRUE(OpenPlain(in, src));
         ASSERT_TRUE(in.ConvertToVersion(dst.c_str(), row.to)) << row.from << "->" << row.to;
-        std::fclose(in.m_file);
+        EXPECT_TRUE(in.Close());
 
         const auto out = Read(dst);
         ASSERT_GE(out.size(), row.firstFrame);
@@ -87,7 +87,7 @@ TEST(QVXAudioFile, LayoutByVersion)
         EXPECT_EQ(back.m_firstFrameOffset, row.firstFrame);
         EXPECT_EQ(back.ScanFrames(), 5u);
         EXPECT_EQ(back.LoadIndexTable().size(), row.indexEntries);
-        back.Close();
+        EXPECT_TRUE(back.Close());
     }
 }
 
@@ -103,7 +103,7 @@ TEST(QVXAudioFile, IndexOfOneToThreeFramesHasOneEntry)
         QVXAudioFile in;
         ASSERT_TRUE(OpenPlain(in, src));
         ASSERT_TRUE(in.ConvertToVersion(dst.c_str(), 9));
-        in.Close();
+        EXPECT_TRUE(in.Close());
         EXPECT_EQ(LoadLe32(Read(dst).data() + 40), 1u) << n;
     }
 }
@@ -117,7 +117,22 @@ TEST(QVXAudioFile, ConversionToTheSameVersionIsRefused)
     EXPECT_FALSE(in.ConvertToVersion(Scratch("same_out.qvx").c_str(), 10));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Input file is the same version as output file."),
               std::string::npos);
-    in.Close();
+    EXPECT_TRUE(in.Close());
+}
+
+// Opening the output truncates it: converting a file onto itself would lose
+// the frames before they are copied.
+TEST(QVXAudioFile, ConversionOntoTheInputIsRefusedAndLeavesItWhole)
+{
+    const auto bytes = Build(Layout{}, FiveFrames());
+    const auto src = Write("onto_itself.qvx", bytes);
+    QVXAudioFile in;
+    ASSERT_TRUE(OpenPlain(in, src));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(in.ConvertToVersion(src.c_str(), 9));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is the input file"), std::string::npos);
+    EXPECT_TRUE(in.Close());
+    EXPECT_EQ(Read(src), bytes);
 }
 
 TEST(QVXAudioFile, FileWithoutFramesHasMediaLengthZero)
@@ -131,7 +146,7 @@ TEST(QVXAudioFile, FileWithoutFramesHasMediaLengthZero)
     EXPECT_EQ(in.m_coding, 33u);
     EXPECT_FALSE(in.m_wideband);
     ASSERT_TRUE(in.ConvertToVersion(dst.c_str(), 10));
-    in.Close();
+    EXPECT_TRUE(in.Close());
     EXPECT_EQ(LoadLe32(Read(dst).data() + 52), 0u);
 }
 
@@ -147,7 +162,7 @@ TEST(QVXAudioFile, MoreFramesInTheHeaderThanInTheFile)
     EXPECT_EQ(in.ScanFrames(), 5u);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Physical count of frames: 5.  Frames reported in audio header: 9"),
               std::string::npos);
-    in.Close();
+    EXPECT_TRUE(in.Close());
 }
 
 struct Damage {
@@ -186,7 +201,7 @@ TEST_P(DamagedAudioFile, EndsInAClearError)
         ASSERT_TRUE(opened);
         EXPECT_LT(in.ScanFrames(), 5u);
         EXPECT_FALSE(in.ConvertToVersion(Scratch("damaged_out.qvx").c_str(), 9));
-        in.Close();
+        EXPECT_TRUE(in.Close());
     } else {
         EXPECT_FALSE(opened);
     }
@@ -195,7 +210,7 @@ TEST_P(DamagedAudioFile, EndsInAClearError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedAudioFile, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Damage>& test) { return std::string(test.param.name); });
 
 TEST(QVXAudioFile, IndexCountBeyondTheFileIsRefused)
 {
@@ -211,7 +226,7 @@ TEST(QVXAudioFile, IndexCountBeyondTheFileIsRefused)
         EXPECT_NE(e.Message().find("does not fit the file"), std::string::npos) << e.Message();
     }
     EXPECT_TRUE(in.m_index.empty());
-    in.Close();
+    EXPECT_TRUE(in.Close());
 }
 
 TEST(QVXAudioFile, FrameDumpLinesAndHexRows)

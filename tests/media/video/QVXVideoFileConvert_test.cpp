@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "media/video/QVXVideoFile.h"
 #include "media/video/VideoFileBuilder.h"
@@ -10,12 +11,6 @@
 namespace {
 
 using namespace testvideo;
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 // Opens `source`, converts it to `version`, and returns the output's bytes
 // (empty when the conversion failed); stderr goes to *log.
@@ -28,7 +23,7 @@ Bytes Convert(const Bytes& source, uint32_t version, std::string* log = nullptr)
     QVXVideoFile file;
     bool converted = file.Initialize(false, nullptr) && file.Open(in.c_str()) &&
                      file.ConvertToVersion(out.c_str(), version);
-    file.Close();
+    EXPECT_TRUE(file.Close());
     const std::string err = testing::internal::GetCapturedStderr();
     if (log != nullptr)
         *log = err;
@@ -108,7 +103,7 @@ TEST(ConvertToVersion, SameVersionIsRefusedAndCreatesNoFile)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(file.ConvertToVersion(in.c_str(), 8));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is the input file"), std::string::npos);
-    file.Close();
+    EXPECT_TRUE(file.Close());
     EXPECT_EQ(ReadAll(in), Build(Sample(9)));
 }
 
@@ -184,7 +179,7 @@ TEST(ConvertToVersion, SourcePaddingIsNotCarriedIntoTheOutput)
     ASSERT_TRUE(file.Initialize(false, nullptr));
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(file.ScanFrames(), 4u);
-    file.Close();
+    EXPECT_TRUE(file.Close());
 }
 
 TEST(ConvertToVersion, DamagedSourceFailsWithoutACrash)

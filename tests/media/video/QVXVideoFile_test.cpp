@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "framework/QVXMediaData.h"
@@ -17,12 +18,6 @@
 namespace {
 
 using namespace testvideo;
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 FileRecipe Sample(uint32_t version)
 {
@@ -151,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "in frame 2"},
         HostileCase{"MoreFramesThanStored", 8, [](FileRecipe& s) { s.nFrames = 0x7FFFFFFF; }, 4,
                     "Unable to read 12 bytes from file"}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HostileCase>& test) { return std::string(test.param.name); });
 
 TEST(QVXVideoFile, TruncatedHeadersFailToOpen)
 {

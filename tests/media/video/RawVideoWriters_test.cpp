@@ -85,7 +85,7 @@ const RipCase kRipCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ByCodec, RawRip, testing::ValuesIn(kRipCases),
-                         [](const testing::TestParamInfo<RipCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RipCase>& test) { return std::string(test.param.name); });
 
 std::string Text(const Captured& c) { return std::string(c.bytes.begin(), c.bytes.end()); }
 

@@ -83,10 +83,16 @@ TEST(VideoFrameStatistics, AverageBitsPerSecondDoesNotOverflow)
     EXPECT_EQ(lines.back(), ",,,,,,,,,30,100000,800000,2900000,23200000," + std::to_string(total / frames));
 }
 
-TEST(VideoFrameStatistics, WithoutAFileNothingHappens)
+// Without a file the rows go nowhere: not to the console in its place.
+TEST(VideoFrameStatistics, WithoutAFileNothingIsWritten)
 {
-    VideoFrameStatistics stats(nullptr, 15, 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    VideoFrameStatistics stats(nullptr, 15, 2);
     stats.AddFrame(1, 10, true);
+    stats.AddFrame(2, 20, false);  // the summary row's frame
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -118,12 +118,12 @@ TEST_P(VideoLayout, WriterProducesTheSameBytes)
 
     uint32_t frameSize = VideoFrameHeaderSizeLogged(row.version);
     for (const Packet& p : recipe.frames[0].packets) {
-        auto* record = new VideoPacketRecord();
+        auto record = std::make_unique<VideoPacketRecord>();
         record->payloadSize = static_cast<uint32_t>(p.payload.size());
         std::memcpy(record->payload, p.payload.data(), p.payload.size());
         record->header = {VideoPacketHeaderSize(row.version) + record->payloadSize, p.arrival, p.word1, p.ts};
         frameSize += record->header.PacketSize;
-        file.m_packets.push_back(record);
+        file.m_packets.push_back(std::move(record));
     }
     const uint32_t pad = (4 - frameSize % 4) % 4;
     VideoFrameSetSize(row.version, &file.m_frameHeader, frameSize + pad);

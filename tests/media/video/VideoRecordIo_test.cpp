@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "LogLevelGuard.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "core/ThrownMessage.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using namespace testvideo;
-
-struct LogLevelGuard {
-    uint32_t saved = g_logLevel;
-    explicit LogLevelGuard(uint32_t level) { g_logLevel = level; }
-    ~LogLevelGuard() { g_logLevel = saved; }
-};
 
 // An in-memory file holding bytes, and a text sink for dumps.
 struct Files {
@@ -49,11 +44,11 @@ struct Files {
 TEST(VideoRecordDump, CodecNameIsPrintedAsEightCharactersAtMost)
 {
     Bytes b = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};  // no terminating zero
-    PutLe32(b, 29u << 16 | 97);
-    PutLe32(b, 64000);
-    PutLe32(b, 176);
-    PutLe32(b, 144);
-    PutLe32(b, 8);
+    PutLe32(b, 29u << 16 | 97);  // FrameRate, 16.16
+    PutLe32(b, 64000);           // BitRate
+    PutLe32(b, 176);             // ImageWidth
+    PutLe32(b, 144);             // ImageHeight
+    PutLe32(b, 8);               // SizeOfCodecConfig
     Files f(b);
     VID_Header_CodecInfo info;
     ReadVidHeaderCodecInfo(f.in, &info, f.out);
@@ -71,15 +66,15 @@ TEST(VideoRecordDump, CodecNameIsPrintedAsEightCharactersAtMost)
 TEST(VideoRecordDump, H264DciIsCutTo350AndPrintedSixteenPerLine)
 {
     Bytes b;
-    PutLe32(b, 66);
-    PutLe32(b, 0xC0);
-    PutLe32(b, 30);
-    for (int i = 0; i < 350; ++i)
+    PutLe32(b, 66);    // profile
+    PutLe32(b, 0xC0);  // profile_iop
+    PutLe32(b, 30);    // level
+    for (int i = 0; i < 350; ++i)  // dciBuffer
         b.push_back(static_cast<uint8_t>(i));
     b.push_back(400 & 0xFF);  // dciSize 400
     b.push_back(400 >> 8);
-    b.push_back(4);
-    b.resize(368, 0);
+    b.push_back(4);  // nalUnitLengthSize
+    b.resize(368, 0);  // padding
     Files f(b);
     VID_Header_H264CodecConfig config;
     ReadVidH264CodecConfig(f.in, &config, f.out);
@@ -94,8 +89,8 @@ TEST(VideoRecordDump, H264DciIsCutTo350AndPrintedSixteenPerLine)
 
 TEST(VideoRecordDump, EmptyAndFullLineDci)
 {
-    Bytes b(356, 0);
-    b[354] = 16;
+    Bytes b(356, 0);  // profilelevelID(4) dciBuffer(350) dciSize(2)
+    b[354] = 16;      // dciSize: one full line
     Files f(b);
     VID_Header_MPEG4CodecConfig config;
     ReadVidMPEG4CodecConfig(f.in, &config, f.out);
@@ -112,13 +107,13 @@ TEST(VideoRecordDump, EmptyAndFullLineDci)
 TEST(VideoRecordDump, ShortFormRowsOfFrameAndPacket)
 {
     Bytes b;
-    PutLe32(b, 548);
-    PutLe32(b, 2);
-    PutLe32(b, 3);
-    PutLe32(b, 316);
-    PutLe32(b, 90);
-    PutLe32(b, 0x80A20065);
-    PutLe32(b, 90000);
+    PutLe32(b, 548);         // frame: FrameSize
+    PutLe32(b, 2);           // frame: PacketCount
+    PutLe32(b, 3);           // frame: FramePad
+    PutLe32(b, 316);         // packet: PacketSize
+    PutLe32(b, 90);          // packet: PktArriavalTimeOffset
+    PutLe32(b, 0x80A20065);  // packet: PktRTPHeader1
+    PutLe32(b, 90000);       // packet: PktRTPHeader2
     Files f(b);
     VID_VideoFrame frame;
     VID_RTPPacket packet;
@@ -131,11 +126,11 @@ TEST(VideoRecordIo, Version10FrameHeaderSkipsFurtherExtensionBytes)
 {
     LogLevelGuard level(3);
     Bytes b;
-    PutLe32(b, 40);
-    PutLe32(b, 0);
-    PutLe32(b, 0);
+    PutLe32(b, 40);  // FrameSize
+    PutLe32(b, 0);   // PacketCount
+    PutLe32(b, 0);   // FramePad
     PutLe32(b, 10);  // ExtDataSize: 6 bytes beyond VID_FrameInfo
-    PutLe32(b, 1);
+    PutLe32(b, 1);   // frmFlags: an I-frame
     b.resize(b.size() + 6, 0xEE);
     PutLe32(b, 0x12345678);
     Files f(b);
@@ -177,11 +172,11 @@ TEST(VideoRecordIo, PacketSizesOutsideTheRecordAreRefused)
     };
     for (const Case& c : cases) {
         Bytes b;
-        PutLe32(b, c.packetSize);
-        PutLe32(b, 0);
-        PutLe32(b, 0x80220001);
-        PutLe32(b, 3000);
-        PutLe32(b, 0);
+        PutLe32(b, c.packetSize);  // PacketSize
+        PutLe32(b, 0);             // PktArriavalTimeOffset
+        PutLe32(b, 0x80220001);    // PktRTPHeader1
+        PutLe32(b, 3000);          // PktRTPHeader2
+        PutLe32(b, 0);             // ExtDataSize (version 10)
         Files f(b);
         auto packet = std::make_unique<VideoPacketRecord>();
         EXPECT_EQ(MessageOf([&] { ReadVideoPacketHeader(f.in, c.version, packet.get(), nullptr, false); }),
