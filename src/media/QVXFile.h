@@ -30,7 +30,10 @@ public:
     // Reads the headers from the current position; dumps them when dumpOut is given.
     virtual uint32_t ReadHeaders(std::FILE* dumpOut) = 0;
     virtual void WriteHeaders() = 0;
-    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version) = 0;
+    // Writes the file in another version to destName; messages name the
+    // output shownName when given (the name the user chose for a temporary).
+    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version,
+                                                const char* shownName = nullptr) = 0;
     virtual void WriteOwnIndexTable() = 0;
     virtual void SetVersion(uint32_t version) { m_version = version; }
     virtual uint32_t GetVersion() { return m_version; }

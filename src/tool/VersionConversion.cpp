@@ -4,6 +4,7 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "core/ReplaceOnCommit.h"
 #include "media/PROP_Header_Info.h"
 #include "media/audio/QVXAudioFile.h"
 #include "media/video/QVXVideoFile.h"
@@ -20,6 +21,21 @@ void RefuseOutputOverInput(const std::string& input, const std::string& output)
         QVX_THROW("Output file %s is the same file as input file %s", output.c_str(), input.c_str());
 }
 
+// The converted file is written under a temporary name beside the output
+// and takes the output's name only once it is whole and closed: a failure
+// leaves no part of it, and an existing file of that name as it was.
+// The input is closed on every path, a failed conversion included.
+void ConvertInto(QVXFile& file, uint32_t version, const std::string& output)
+{
+    struct InputCloser {
+        QVXFile& input;
+        ~InputCloser() { input.Close(); }
+    } closer{file};
+    ReplaceOnCommit target(output);
+    if (!file.ConvertToVersion(target.TempName().c_str(), version, output.c_str()) || !target.Commit())
+        QVX_THROW("Unable to write to %s", output.c_str());
+}
+
 }  // namespace
 
 void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
@@ -31,9 +47,7 @@ void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Failed to initialize");
     if (!file->Open(input.c_str()))
         QVX_THROW("Unable to open %s", input.c_str());
-    if (!file->ConvertToVersion(output.c_str(), version))
-        QVX_THROW("Unable to write to %s", output.c_str());
-    file->Close();
+    ConvertInto(*file, version, output);
 }
 
 void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
@@ -45,9 +59,7 @@ void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Failed to initialize");
     if (!file->Open(input.c_str()))
         QVX_THROW("Unable to open %s", input.c_str());
-    if (!file->ConvertToVersion(output.c_str(), version))
-        QVX_THROW("Unable to write to %s", output.c_str());
-    file->Close();
+    ConvertInto(*file, version, output);
 }
 
 int ConvertProprietaryVersion(CommandOptions& options)

@@ -140,12 +140,14 @@ void QVXAudioFile::UpdateFileInfo(std::FILE* dest, uint32_t version)
     WriteAudFileInfo(dest, &m_audHeaders.fileInfo);
 }
 
-bool QVXAudioFile::ConvertToVersion(const char* destName, uint32_t version)
+bool QVXAudioFile::ConvertToVersion(const char* destName, uint32_t version, const char* shownName)
 {
     std::FILE* dest = nullptr;
+    if (shownName == nullptr)
+        shownName = destName;
     const bool ok = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
         QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
-                destName ? destName : "(null)");
+                shownName ? shownName : "(null)");
         if (version == m_version)
             QVX_THROW("Input file is the same version as output file.");
         if (destName == nullptr)
@@ -164,7 +166,7 @@ bool QVXAudioFile::ConvertToVersion(const char* destName, uint32_t version)
         return true;
     });
     if (dest != nullptr && std::fclose(dest) != 0 && ok) {
-        QVX_ERR("Unable to write %s", destName);
+        QVX_ERR("Unable to write %s", shownName);
         return false;
     }
     return ok;

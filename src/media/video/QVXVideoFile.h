@@ -37,7 +37,8 @@ public:
     uint32_t ScanFrames() override;
     uint32_t ReadHeaders(std::FILE* dumpOut) override;
     void WriteHeaders() override;
-    [[nodiscard]] bool ConvertToVersion(const char* destName, uint32_t version) override;
+    [[nodiscard]] bool ConvertToVersion(const char* destName, uint32_t version,
+                                        const char* shownName = nullptr) override;
     void WriteOwnIndexTable() override;
     void WriteFileHeaders(std::FILE* dest, uint32_t version) override;
     void WriteFrames(std::FILE* dest, uint32_t version) override;

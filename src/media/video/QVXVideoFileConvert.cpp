@@ -24,19 +24,21 @@ void ApplyStartTimeRule(uint32_t version, VID_Header_NTSInfo* nts, const char* w
 
 }  // namespace
 
-bool QVXVideoFile::ConvertToVersion(const char* destName, uint32_t version)
+bool QVXVideoFile::ConvertToVersion(const char* destName, uint32_t version, const char* shownName)
 {
     std::FILE* dest = nullptr;
+    if (shownName == nullptr)
+        shownName = destName;
     bool converted = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
         QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
-                destName != nullptr ? destName : "(null)");
+                shownName != nullptr ? shownName : "(null)");
         if (version == m_version)
             QVX_THROW("Input file is the same version as output file.");
         if (destName == nullptr)
             QVX_THROW("NULL supplied for file name");
         // Opening the output truncates it: it must not be the file being read.
         if (!m_fileName.empty() && SameFile(destName, m_fileName))
-            QVX_THROW("Output file %s is the input file", destName);
+            QVX_THROW("Output file %s is the input file", shownName);
         dest = OpenFileForWrite(destName);
         QVX_DBG("Writing file headers");
         WriteFileHeaders(dest, version);
@@ -52,7 +54,7 @@ bool QVXVideoFile::ConvertToVersion(const char* destName, uint32_t version)
         int closed = std::fclose(dest);
         dest = nullptr;
         if (closed != 0)
-            QVX_THROW("Unable to write file %s", destName);
+            QVX_THROW("Unable to write file %s", shownName);
         return true;
     });
     if (dest != nullptr)
