@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "core/Log.h"
 #include "core/SimpleException.h"
 #include "media/video/PlatformRandom.h"
@@ -26,7 +26,6 @@ public:
         if (VideoParams* params = GetVideoParams())
             *params = VideoParams{};
         PlatformRandom::Instance().Reset();
-        std::filesystem::create_directories(Folder());
         std::ofstream(Path(), std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
     MediaFuzzInput(const MediaFuzzInput&) = delete;
@@ -44,20 +43,10 @@ public:
     std::string Output(const std::string& name) const { return (Folder() / name).string(); }
 
 private:
-    struct ProcessFolder {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("qvx_fuzz_" + std::to_string(::getpid()));
-        ~ProcessFolder()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    };
-
     static const std::filesystem::path& Folder()
     {
-        static ProcessFolder folder;
-        return folder.path;
+        static ScratchFolder folder("qvx_fuzz_");
+        return folder.Path();
     }
 };
 
