@@ -63,18 +63,20 @@ void QVXFile::OpenForRead()
     ReadHeaders(nullptr);
 }
 
-bool QVXFile::ConvertToVersion(const char* destName, uint32_t version)
+bool QVXFile::ConvertToVersion(const char* destName, uint32_t version, const char* shownName)
 {
+    if (shownName == nullptr)
+        shownName = destName;
     return QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
         QVX_DBG("Writing from version %d to %d to %s", static_cast<int>(m_version), static_cast<int>(version),
-                destName != nullptr ? destName : "(null)");
+                shownName != nullptr ? shownName : "(null)");
         if (version == m_version)
             QVX_THROW("Input file is the same version as output file.");
         if (destName == nullptr)
             QVX_THROW("NULL supplied for file name");
         // Opening the output truncates it: it must not be the file being read.
         if (!m_fileName.empty() && SameFile(destName, m_fileName))
-            QVX_THROW("Output file %s is the input file", destName);
+            QVX_THROW("Output file %s is the input file", shownName);
         FilePtr dest(OpenFileForWrite(destName));
         QVX_DBG("Writing file headers");
         WriteFileHeaders(dest.get(), version);
@@ -89,7 +91,7 @@ bool QVXFile::ConvertToVersion(const char* destName, uint32_t version)
         }
         // The last bytes reach the disk only here: a failed close has lost them.
         if (std::fclose(dest.release()) != 0)
-            QVX_THROW("Unable to write file %s", destName);
+            QVX_THROW("Unable to write file %s", shownName);
         return true;
     });
 }

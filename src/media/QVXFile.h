@@ -33,8 +33,10 @@ public:
     virtual void WriteHeaders() = 0;
     // Writes a copy of the file in another version to destName: headers,
     // frames, index table and, from version 10, the file information.
-    // Reports failure by its result after printing the error.
-    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version);
+    // Reports failure by its result after printing the error; messages name
+    // shownName when given (the user's name for a temporary destName).
+    [[nodiscard]] virtual bool ConvertToVersion(const char* destName, uint32_t version,
+                                                const char* shownName = nullptr);
     virtual void WriteOwnIndexTable() = 0;
     virtual void SetVersion(uint32_t version) { m_version = version; }
     virtual uint32_t GetVersion() { return m_version; }

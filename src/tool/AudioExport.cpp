@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Log.h"
 #include "core/OnFailure.h"
+#include "core/ReplaceOnCommit.h"
 #include "media/FileFactories.h"
 #include "media/MediaFormats.h"
 #include "media/audio/QVXAudioFile.h"
@@ -16,7 +18,9 @@ namespace {
 
 constexpr uint32_t kPcmBufferSize = 0x1000;
 
-// The export's output: headerless PCM through a stream, or WAV.
+// The export's output: headerless PCM through a stream, or WAV. It is
+// written under a temporary name and appears under its own only once
+// complete; messages name it as the user did.
 class AudioExportOutput {
 public:
     AudioExportOutput(uint32_t format, const std::string& name) : m_wav(format == AUDIO_FILE_FORMAT_WAV), m_name(name)
@@ -25,11 +29,21 @@ public:
 
     void Open(uint32_t sampleRate)
     {
+        try {
+            m_replace.emplace(m_name);
+        } catch (const SimpleException&) {
+            QVX_THROW("Error opening destination file (%s)", m_name.c_str());
+        }
+        const std::string& temp = m_replace->TempName();
         if (m_wav) {
-            m_wave.Open(m_name.c_str(), 1, sampleRate, 16);
+            try {
+                m_wave.Open(temp.c_str(), 1, sampleRate, 16);
+            } catch (const SimpleException&) {
+                QVX_THROW("Unable to open %s", m_name.c_str());
+            }
             return;
         }
-        m_stream.open(m_name, std::ios::binary | std::ios::out | std::ios::trunc);
+        m_stream.open(temp, std::ios::binary | std::ios::out | std::ios::trunc);
         if (!m_stream.good())
             QVX_THROW("Error opening destination file (%s)", m_name.c_str());
     }
@@ -59,6 +73,13 @@ public:
             QVX_THROW("Error writing audio to destination file (%s)", m_name.c_str());
     }
 
+    // After a close that succeeded: the output takes its name.
+    void Commit()
+    {
+        if (m_replace && !m_replace->Commit())
+            QVX_THROW("Error writing audio to destination file (%s)", m_name.c_str());
+    }
+
     // After another failure: close what there is, keeping the first error.
     void CloseAfterFailure()
     {
@@ -73,6 +94,8 @@ public:
 private:
     bool m_wav;
     std::string m_name;
+    // Before the writers, so that an uncommitted temporary goes only after they closed it.
+    std::optional<ReplaceOnCommit> m_replace;
     std::ofstream m_stream;
     WaveFile m_wave;
 };
@@ -128,5 +151,6 @@ int ConvertAudioToOtherFormat(CommandOptions& options)
         Export(options, output);
     });
     output.Close();
+    output.Commit();
     return 0;
 }

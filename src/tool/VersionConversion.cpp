@@ -4,11 +4,29 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "core/ReplaceOnCommit.h"
 #include "media/PROP_Header_Info.h"
 #include "media/audio/QVXAudioFile.h"
 #include "media/video/QVXVideoFile.h"
 #include "tool/CommandOptions.h"
 #include "tool/VersionMap.h"
+
+namespace {
+
+// The converted file is written under a temporary name beside the output
+// and takes the output's name only once it is whole and closed: a failure
+// leaves no part of it, and an existing file of that name as it was. On a
+// failure the input is closed by its object's destructor.
+void ConvertInto(QVXFile& file, uint32_t version, const std::string& input, const std::string& output)
+{
+    ReplaceOnCommit target(output);
+    if (!file.ConvertToVersion(target.TempName().c_str(), version, output.c_str()) || !target.Commit())
+        QVX_THROW("Unable to write to %s", output.c_str());
+    if (!file.Close())
+        QVX_THROW("Unable to close %s", input.c_str());
+}
+
+}  // namespace
 
 void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
 {
@@ -19,10 +37,7 @@ void ConvertAudioVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Failed to initialize");
     if (!file->Open(input.c_str()))
         QVX_THROW("Unable to open %s", input.c_str());
-    if (!file->ConvertToVersion(output.c_str(), version))
-        QVX_THROW("Unable to write to %s", output.c_str());
-    if (!file->Close())
-        QVX_THROW("Unable to close %s", input.c_str());
+    ConvertInto(*file, version, input, output);
 }
 
 void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const std::string& output)
@@ -34,10 +49,7 @@ void ConvertVideoVersion(uint32_t optionVersion, const std::string& input, const
         QVX_THROW("Failed to initialize");
     if (!file->Open(input.c_str()))
         QVX_THROW("Unable to open %s", input.c_str());
-    if (!file->ConvertToVersion(output.c_str(), version))
-        QVX_THROW("Unable to write to %s", output.c_str());
-    if (!file->Close())
-        QVX_THROW("Unable to close %s", input.c_str());
+    ConvertInto(*file, version, input, output);
 }
 
 int ConvertProprietaryVersion(CommandOptions& options)

@@ -1,6 +1,5 @@
 // libFuzzer target for the 3GP reader, built with -DQVX_FUZZ=ON (see
-// tests/CMakeLists.txt); new inputs go to the first folder named:
-//   mkdir corpus && build/fuzz/tests/Simple3gp_fuzz -max_len=65536 corpus tests/data/box
+// tests/CMakeLists.txt) and run by scripts/fuzz (seeded from tests/data/box).
 #include <cstddef>
 #include <cstdint>
 #include <sstream>

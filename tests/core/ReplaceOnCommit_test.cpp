@@ -59,6 +59,37 @@ TEST(ReplaceOnCommit, UncommittedTemporaryIsRemovedAndOutputKept)
     EXPECT_EQ(folder.Entries(), 1u);
 }
 
+// A rename over /dev/null would put a regular file in its place.
+TEST(ReplaceOnCommit, DeviceIsWrittenInPlace)
+{
+    {
+        ReplaceOnCommit output("/dev/null");
+        EXPECT_EQ(output.TempName(), "/dev/null");
+        EXPECT_TRUE(output.Commit());
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST(ReplaceOnCommit, LinkKeepsPointingAtTheFileItNamesAndItsMode)
+{
+    Folder folder;
+    const fs::path real = folder.path / "real.bin";
+    const fs::path link = folder.path / "link.bin";
+    std::ofstream(real) << "old";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, link);
+    {
+        ReplaceOnCommit output(link.string());
+        EXPECT_EQ(output.Target(), link.string());
+        std::ofstream(output.TempName()) << "new";
+        ASSERT_TRUE(output.Commit());
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(folder.Entries(), 2u);
+}
+
 TEST(ReplaceOnCommit, FolderThatCannotHoldTheOutputIsRefused)
 {
     Folder folder;

@@ -1,7 +1,7 @@
 // libFuzzer target for the H.263 analysis and both packetisers, built with
 // -DQVX_FUZZ=ON (see tests/CMakeLists.txt). One input is one 3GP sample:
-//   build/fuzz/tests/H263Packetizer_fuzz -max_len=20000 corpus-dir
-// (seed the corpus with pictures of tests/data/h263).
+//   scripts/fuzz 60 H263Packetizer_fuzz
+// (seeded with the pictures of tests/data/h263).
 // Whatever the parser makes of the bytes, every packet must fit 1480 bytes
 // and the packets must give back a prefix of the sample.
 #include <cstddef>
@@ -42,7 +42,8 @@ void CheckList(const std::vector<PayloadPacket>& list, const uint8_t* data, size
         Check(p.payloadLength >= skip);
         back.insert(back.end(), p.payload + skip, p.payload + p.payloadLength);
     }
-    Check(back.size() <= size && std::memcmp(back.data(), data, back.size()) == 0);
+    // An empty list gives back nothing, and memcmp must not see its null data.
+    Check(back.size() <= size && (back.empty() || std::memcmp(back.data(), data, back.size()) == 0));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ public:
         return 0;
     }
     void WriteHeaders() override { WriteOwnPropHeader(); }
-    bool ConvertToVersion(const char*, uint32_t) override { return false; }
+    bool ConvertToVersion(const char*, uint32_t, const char*) override { return false; }
     void WriteOwnIndexTable() override {}
     void WriteFileHeaders(std::FILE*, uint32_t) override {}
     void WriteFrames(std::FILE*, uint32_t) override {}

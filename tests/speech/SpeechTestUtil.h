@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "speech/UscCodec.h"
 
 namespace speechtest {
@@ -48,21 +49,10 @@ inline double SnrDb(const std::vector<int16_t>& a, const std::vector<int16_t>& b
 }
 
 // A folder of this test process, removed when the process ends.
-struct ScratchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvx_speech_" + std::to_string(::getpid()));
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 inline std::filesystem::path ScratchDir()
 {
-    static ScratchFolder folder;
-    std::filesystem::create_directories(folder.path);
-    return folder.path;
+    static ScratchFolder folder("qvx_speech_");
+    return folder.Path();
 }
 
 inline bool HaveFfmpeg() { return std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") == 0; }

@@ -66,4 +66,34 @@ TEST(VersionConversion, RefusedVersionOpensNothing)
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+size_t OpenDescriptors()
+{
+    namespace fs = std::filesystem;
+    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Found by fuzzing: each failed conversion kept its input open, and a long
+// run of them ran out of file descriptors. The input here fails in both
+// ways: as the same version (refused before a frame is read) and cut short
+// (refused in its second frame, after the first one was written).
+TEST(VersionConversion, FailedConversionLeavesItsInputClosed)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qvx_d3_fd_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string cut = (dir / "cut.qvx").string();
+    const std::string whole = Bytes(Sample("h263_v8.qvx"));
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, 3000);
+    const std::string out = (dir / "out.qvx").string();
+
+    const size_t before = OpenDescriptors();
+    EXPECT_NE(Failure(ConvertVideoVersion, 8, cut, out), "no failure");
+    EXPECT_EQ(Failure(ConvertVideoVersion, 10, cut, out), "Unable to write to " + out);
+    EXPECT_NE(Failure(ConvertAudioVersion, 8, Sample("tiny_amrnb_v8.qvx"), out), "no failure");
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())), 1u);
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -65,8 +65,10 @@ void VID_Header_H263CodecConfig::write(uint8_t* p) const
 // Every later use of the DCI (dump, configuration box, prepending it to a
 // frame) reads dciSize bytes of the 350-byte buffer: a larger stored size
 // is cut to the buffer.
-static uint16_t BoundedDciSize(uint16_t stored)
+static uint16_t BoundedDciSize(uint16_t stored, const char* codec)
 {
+    if (stored > kVideoDciBufferSize)
+        QVX_WARN("%s decoder configuration of %u bytes cut to %u", codec, stored, kVideoDciBufferSize);
     return static_cast<uint16_t>(std::min<uint32_t>(stored, kVideoDciBufferSize));
 }
 
@@ -74,10 +76,7 @@ void VID_Header_MPEG4CodecConfig::read(const uint8_t* p)
 {
     profilelevelID = LoadLe32(p);
     std::memcpy(dciBuffer, p + 4, sizeof dciBuffer);
-    const uint16_t stored = LoadLe16(p + 354);
-    if (stored > kVideoDciBufferSize)
-        QVX_WARN("MPEG-4 decoder configuration of %u bytes cut to %u", stored, kVideoDciBufferSize);
-    dciSize = BoundedDciSize(stored);
+    dciSize = BoundedDciSize(LoadLe16(p + 354), "MPEG-4");
 }
 
 void VID_Header_MPEG4CodecConfig::write(uint8_t* p) const
@@ -93,7 +92,7 @@ void VID_Header_H264CodecConfig::read(const uint8_t* p)
     profile_iop = LoadLe32(p + 4);
     level = LoadLe32(p + 8);
     std::memcpy(dciBuffer, p + 12, sizeof dciBuffer);
-    dciSize = BoundedDciSize(LoadLe16(p + 362));
+    dciSize = BoundedDciSize(LoadLe16(p + 362), "H.264");
     nalUnitLengthSize = p[364];
 }
 

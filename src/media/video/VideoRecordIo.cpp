@@ -31,6 +31,15 @@ void DumpDci(std::FILE* out, const uint8_t* dci, uint32_t size)
     Dump(out, "\n");
 }
 
+// The configuration read is always the codec's whole record: a stored size
+// that disagrees cannot be true of this file, and is reported, not used.
+void WarnOnConfigSize(const VID_Header_CodecInfo& info, uint32_t recordSize)
+{
+    if (info.SizeOfCodecConfig != recordSize)
+        QVX_WARN("Invalid codec configuration size %u for %.8s: its configuration has %u bytes; ignored",
+                 info.SizeOfCodecConfig, info.VideoCodecName, recordSize);
+}
+
 void SkipExtension(std::FILE* f, uint32_t n)
 {
     if (fseeko(f, static_cast<off_t>(n), SEEK_CUR) != 0)
@@ -250,12 +259,15 @@ uint32_t ReadVideoCodecConfig(std::FILE* f, const char* codecName, VideoHeaderRe
     switch (codec) {
     case VIDEO_CODEC_H263:
     case VIDEO_CODEC_H263_1998:
+        WarnOnConfigSize(r->CodecInfo, VID_Header_H263CodecConfig::kSize);
         ReadVidH263CodecConfig(f, &r->H263CodecConfig, out);
         break;
     case VIDEO_CODEC_MPEG4:
+        WarnOnConfigSize(r->CodecInfo, VID_Header_MPEG4CodecConfig::kSize);
         ReadVidMPEG4CodecConfig(f, &r->MPEG4CodecConfig, out);
         break;
     case VIDEO_CODEC_H264:
+        WarnOnConfigSize(r->CodecInfo, VID_Header_H264CodecConfig::kSize);
         ReadVidH264CodecConfig(f, &r->H264CodecConfig, out);
         break;
     default:

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "core/ByteOrder.h"
 
 // Builds proprietary audio files byte by byte, independently of the writers
@@ -92,22 +93,11 @@ inline std::vector<uint8_t> Build(const Layout& layout, const std::vector<Frame>
     return b;
 }
 
-// A folder of this test process, removed when the process ends.
-struct ScratchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qvx_audio_" + std::to_string(::getpid()));
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
+// A file in a folder of this test process, removed when the process ends.
 inline std::filesystem::path Scratch(const std::string& name)
 {
-    static ScratchFolder folder;
-    std::filesystem::create_directories(folder.path);
-    return folder.path / name;
+    static ScratchFolder folder("qvx_audio_");
+    return folder.Path() / name;
 }
 
 inline std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,6 +194,50 @@ TEST(VideoRecordIo, PaddingAboveFourIsRefused)
     VideoHeaderRecord headers;
     EXPECT_EQ(MessageOf([&] { WriteVideoCodecHeaders(out, 8, 5, &headers); }), "Invalid padding size found: 5");
     std::fclose(out);
+}
+
+// A stored configuration size or DCI size that cannot be true is reported,
+// whichever the codec; a true one is read in silence.
+TEST(VideoRecordIo, ImpossibleConfigurationSizesAreWarned)
+{
+    struct Row {
+        const char* name;
+        uint32_t configSize;
+        size_t dciSizeAt;  // 0: no DCI in the configuration
+        uint16_t dciSize;
+        const char* warning;  // null: none
+    };
+    const Row rows[] = {
+        {"s263", 8, 0, 0, nullptr},
+        {"s263", 0xFFFFFFFF, 0, 0, "Invalid codec configuration size 4294967295 for s263"},
+        {"s263+", 0, 0, 0, "Invalid codec configuration size 0 for s263+"},
+        {"mp4v", 356, 354, 350, nullptr},
+        {"mp4v", 8, 354, 20, "Invalid codec configuration size 8 for mp4v: its configuration has 356 bytes"},
+        {"mp4v", 356, 354, 351, "MPEG-4 decoder configuration of 351 bytes cut to 350"},
+        {"s264", 368, 362, 0, nullptr},
+        {"s264", 356, 362, 0, "Invalid codec configuration size 356 for s264"},
+        {"s264", 368, 362, 0xFFFF, "H.264 decoder configuration of 65535 bytes cut to 350"},
+        {"what", 99, 0, 0, nullptr},  // no configuration is read
+    };
+    LogLevelGuard level(LogLevel::kWarning);
+    for (const Row& row : rows) {
+        VideoHeaderRecord headers;
+        std::memcpy(headers.CodecInfo.VideoCodecName, row.name, std::strlen(row.name));
+        headers.CodecInfo.SizeOfCodecConfig = row.configSize;
+        Bytes config(368, 0);
+        if (row.dciSizeAt != 0) {
+            config[row.dciSizeAt] = uint8_t(row.dciSize & 0xFF);
+            config[row.dciSizeAt + 1] = uint8_t(row.dciSize >> 8);
+        }
+        Files f(config);
+        testing::internal::CaptureStderr();
+        ReadVideoCodecConfig(f.in, headers.CodecInfo.VideoCodecName, &headers, nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (row.warning == nullptr)
+            EXPECT_EQ(log, "") << row.name << " " << row.configSize;
+        else
+            EXPECT_TRUE(log.starts_with("WARN:") && log.find(row.warning) != std::string::npos) << log;
+    }
 }
 
 TEST(VideoRecordIo, HeaderSetRoundTrips)
