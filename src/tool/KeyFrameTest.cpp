@@ -1,26 +1,39 @@
 #include "tool/KeyFrameTest.h"
 
-#include <algorithm>
-#include <array>
-
 #include "media/MediaFormats.h"
-#include "media/video/H263Payload.h"
 #include "media/video/H264NalUnits.h"
 #include "media/video/Mpeg4Payload.h"
 
 namespace {
 
-// An H.263 sample is a whole picture from its start code on. The RFC 2429
-// test reads such a picture behind a payload header whose P bit stands for
-// the start code's two zero bytes, so the sample is shown to it that way.
+// Bits [first, first + count) of the sample, most significant first; -1
+// when the sample ends before them.
+int32_t Bits(std::span<const uint8_t> sample, uint32_t first, uint32_t count)
+{
+    if (first + count > sample.size() * 8)
+        return -1;
+    int32_t value = 0;
+    for (uint32_t i = first; i < first + count; ++i)
+        value = value << 1 | ((sample[i / 8] >> (7 - i % 8)) & 1);
+    return value;
+}
+
+// An H.263 sample is a whole picture from its start code on (ITU-T H.263
+// 5.1): PSC (22 bits), TR (8), PTYPE. With the extended source format
+// (PLUSPTYPE) the picture type is the first field of MPPTYPE, after UFEP and,
+// when UFEP is 001, the 18 bits of OPPTYPE; otherwise PTYPE bit 9 is the
+// picture coding type.
 bool IsH263KeyFrame(std::span<const uint8_t> sample)
 {
-    if (sample.size() < 3 || sample[0] != 0 || sample[1] != 0)
+    constexpr uint32_t kPtype = 30;
+    if (Bits(sample, 0, 22) != 0x20 || Bits(sample, kPtype, 2) != 0x2)
         return false;
-    std::array<uint8_t, 6> payload = {0x04, 0x00, 0, 0, 0, 0};  // P set, PLEN 0, PEBIT 0
-    const size_t n = std::min<size_t>(sample.size(), payload.size());
-    std::copy(sample.begin() + 2, sample.begin() + static_cast<std::ptrdiff_t>(n), payload.begin() + 2);
-    return Rfc2429IsIFrame(static_cast<uint32_t>(n), payload.data());
+    const int32_t format = Bits(sample, kPtype + 5, 3);
+    if (format != 0x7)
+        return Bits(sample, kPtype + 8, 1) == 0;
+    const int32_t ufep = Bits(sample, kPtype + 8, 3);
+    const uint32_t mpptype = kPtype + 11 + (ufep == 1 ? 18 : 0);
+    return (ufep == 0 || ufep == 1) && Bits(sample, mpptype, 3) == 0;
 }
 
 bool HasIdrUnit(std::span<const uint8_t> sample, uint32_t lengthSize)
