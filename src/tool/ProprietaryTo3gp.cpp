@@ -8,7 +8,6 @@
 #include "box/MdatBox.h"
 #include "box/MoovBox.h"
 #include "box/MvhdBox.h"
-#include "core/FileIo.h"
 #include "core/Log.h"
 #include "core/ReplaceOnCommit.h"
 #include "media/CHintPacket.h"
@@ -251,15 +250,6 @@ void SetupTracks(Inputs& in, Krvn3gp::MoovBox& moov, uint32_t movieTimescale)
     }
 }
 
-// The output would replace an input only once it is whole, but by then the
-// input is gone all the same.
-void RefuseOutputOverInputs(const ProprietaryTo3gpParams& params)
-{
-    for (const char* input : {params.videoFileName, params.soundFileName})
-        if (SameFile(params.file3gpName, input))
-            QVX_THROW("Output file %s is the same file as input file %s", params.file3gpName, input);
-}
-
 // The movie lasts as long as its longest track.
 uint32_t MovieDuration(const Inputs& in)
 {
@@ -305,7 +295,6 @@ void WriteOutput(Inputs& in, const char* outputName, std::ofstream& out, Krvn3gp
 
 void Convert(const ProprietaryTo3gpParams& params)
 {
-    RefuseOutputOverInputs(params);
     auto in = std::make_unique<Inputs>();
     OpenAudio(params, *in);
     OpenVideo(params, *in);
