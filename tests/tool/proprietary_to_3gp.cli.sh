@@ -45,6 +45,45 @@ for pair in h263:h263.263:h263,s263 h263p:h263p.263:h263,s263 mpeg4:mpeg4.m4v:mp
     fail "-d0 $name: mediainfo does not see two RTP tracks"
 done
 
+# H.264 with its parameter sets in band, each in a packet of its own: the
+# hint track leaves them out (the sample entry carries them) and numbers the
+# packets it keeps without gaps; the pictures stay the same.
+python3 - "$S/h264_v8.qvx" inband.qvx <<'EOF'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header, frames = data[:struct.unpack_from("<I", data, 8)[0]], struct.unpack_from("<I", data, 20)[0]
+out, at, seq = [header], len(header), 1000
+for _ in range(frames):
+    size, count = struct.unpack_from("<II", data, at)
+    packets, p = [], at + 12
+    for _ in range(count):
+        psize, arrival, word1, ts = struct.unpack_from("<IIII", data, p)
+        payload = data[p + 16:p + psize]
+        units = [payload]
+        if payload[0] & 0x1F == 24:  # STAP-A: one packet per unit
+            q, units = 1, []
+            while q < len(payload):
+                n = struct.unpack_from(">H", payload, q)[0]
+                units.append(payload[q + 2:q + 2 + n])
+                q += 2 + n
+        for u in units:
+            packets.append(struct.pack("<IIII", 16 + len(u), arrival, (word1 & 0xFFFF0000) | seq, ts) + u)
+            seq += 1
+        p += psize
+    body = b"".join(packets)
+    pad = (4 - (12 + len(body)) % 4) % 4
+    out.append(struct.pack("<III", 12 + len(body) + pad, len(packets), pad) + body + bytes(pad))
+    at += size
+open(sys.argv[2], "wb").write(b"".join(out))
+EOF
+run -d0 inband.qvx "$S/amrnb_v8.qvx" inband.3gp
+expect_rc 0 "-d0 H.264 with in-band parameter sets"
+walk inband.3gp --video inband.qvx
+expect_contains "$SUMMARY" "track 1 stss [1, 5]" "-d0 H.264 with in-band parameter sets"
+decodes inband.3gp v:0 6
+[ "$(frame_hashes inband.3gp)" = "$(frame_hashes "$S/h264.264")" ] && pass ||
+  fail "-d0 H.264 with in-band parameter sets: decoded pictures differ"
+
 # Durations cover the last sample: 6 frames at 15 fps last 0.4 s (media
 # timescale 150000: 10000 units a frame), 50 AMR frames 1 s; the hint tracks
 # keep the RTP clocks; the movie lasts as long as its longest track.
