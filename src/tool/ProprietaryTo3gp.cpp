@@ -80,6 +80,18 @@ uint32_t LargestRtpPacket(const CHintSample& hint)
     return largest;
 }
 
+// Appends a frame's hint sample right after its media sample, and keeps
+// the track's largest RTP packet for its hint sample entry.
+template <typename Append>
+void AppendHintSample(CHintSample* hint, TrackData* track, const char* kind, Append append)
+{
+    if (!hint)
+        QVX_THROW("%s Hint sample is NULL", kind);
+    if (!append(hint))
+        QVX_THROW("Error writing %s hint data to destination file", kind[0] == 'A' ? "audio" : "video");
+    track->maxPacketSize = std::max(track->maxPacketSize, LargestRtpPacket(*hint));
+}
+
 void WriteAudioFrame(QVXAudioFile* audio, AudioTrackData* track, uint32_t i, std::ostream& out,
                      Krvn3gp::MdatBox& mdat)
 {
@@ -90,12 +102,8 @@ void WriteAudioFrame(QVXAudioFile* audio, AudioTrackData* track, uint32_t i, std
         QVX_THROW("Error processing audio frame %d", static_cast<int>(i + 1));
     if (!mdat.AddAudioSample(out, data, size).good())
         QVX_THROW("Error writing audio to destination file");
-    CHintSample* hint = audio->GetHintSample();
-    if (!hint)
-        QVX_THROW("Audio Hint sample is NULL");
-    if (!mdat.AddAudioHintSample(out, hint).good())
-        QVX_THROW("Error writing audio hint data to destination file");
-    track->maxPacketSize = std::max(track->maxPacketSize, LargestRtpPacket(*hint));
+    AppendHintSample(audio->GetHintSample(), track, "Audio",
+                     [&](CHintSample* hint) { return mdat.AddAudioHintSample(out, hint).good(); });
 }
 
 void WriteVideoFrame(QVXVideoFile* video, VideoTrackData* track, uint32_t i, std::ostream& out,
@@ -108,12 +116,8 @@ void WriteVideoFrame(QVXVideoFile* video, VideoTrackData* track, uint32_t i, std
     const uint32_t size = video->GetFrameData(&data);
     if (!mdat.AddVideoSample(out, data, size).good())
         QVX_THROW("Error writing video to destination file");
-    CHintSample* hint = video->GetHintSample();
-    if (!hint)
-        QVX_THROW("Video Hint sample is NULL");
-    if (!mdat.AddVideoHintSample(out, hint).good())
-        QVX_THROW("Error writing video hint data to destination file");
-    track->maxPacketSize = std::max(track->maxPacketSize, LargestRtpPacket(*hint));
+    AppendHintSample(video->GetHintSample(), track, "Video",
+                     [&](CHintSample* hint) { return mdat.AddVideoHintSample(out, hint).good(); });
 }
 
 }  // namespace

@@ -28,10 +28,49 @@ void SetTrackHeader(Krvn3gp::TkhdBox& tkhd, const TrackData& track)
     tkhd.SetDuration(track.startDelay + track.movieDuration);
 }
 
-void SetHintEntry(HintTrackData& hint, const TrackData& track)
+// The sample tables of a media track and its hint track: which of the media
+// data box's lists each fills, and the message of each failed rewrite.
+struct SampleTables {
+    void (Krvn3gp::Box::*mediaList)(Krvn3gp::MdatBox&);
+    void (Krvn3gp::Box::*hintList)(Krvn3gp::MdatBox&);
+    const char* stts;
+    const char* stco;
+    const char* stsz;
+    const char* hintStsd;
+    const char* hintStco;
+    const char* hintStsz;
+};
+
+constexpr SampleTables kVideoTables = {
+    &Krvn3gp::Box::Fixup0, &Krvn3gp::Box::Fixup1,
+    "Error writing video STTS to destination file", "Error writing video STCO to destination file",
+    "Error writing video STSZ to destination file", "Error writing video hint STSD to destination file",
+    "Error writing video hint STCO to destination file", "Error writing video hint STSZ to destination file"};
+
+constexpr SampleTables kAudioTables = {
+    &Krvn3gp::Box::Fixup2, &Krvn3gp::Box::Fixup3,
+    "Error writing audio STTS to destination file", "Error writing audio STCO to destination file",
+    "Error writing audio STSZ to destination file", "Error writing audio hint STSD to destination file",
+    "Error writing audio STCO to destination file", "Error writing audio STSZ to destination file"};
+
+// The media track's deltas go to its media timescale; the hint track's stay
+// in clock ticks, its own timescale.
+void RewriteSampleTables(TrackData& track, std::ostream& out, Krvn3gp::MdatBox& mdat, const SampleTables& tables)
 {
+    HintTrackData& hint = *track.hintTrack;
     hint.tims.timescale = hint.mdhd.GetTimescale();
     hint.rtp.maxpacketsize = std::max(kDefaultMaxPacketSize, track.maxPacketSize);
+    Rewrite(out, hint.stsd, tables.hintStsd);
+    track.stts.SetTimescale(track.mediaTimescale, track.clockRate);
+    Rewrite(out, track.stts, tables.stts);
+    (track.stco.*tables.mediaList)(mdat);
+    Rewrite(out, track.stco, tables.stco);
+    (track.stsz.*tables.mediaList)(mdat);
+    Rewrite(out, track.stsz, tables.stsz);
+    (hint.stco.*tables.hintList)(mdat);
+    Rewrite(out, hint.stco, tables.hintStco);
+    (hint.stsz.*tables.hintList)(mdat);
+    Rewrite(out, hint.stsz, tables.hintStsz);
 }
 
 }  // namespace
@@ -69,18 +108,7 @@ void FixupVideoTrack(VideoTrackData* track, std::ostream& out, Krvn3gp::MdatBox&
     hint.mdhd.SetTimescale(track->clockRate, track->clockRate);
     hint.mdhd.SetDuration(track->endTime);
     Rewrite(out, hint.mdhd, "Error writing video MDHD to destination file");
-    SetHintEntry(hint, *track);
-    Rewrite(out, hint.stsd, "Error writing video hint STSD to destination file");
-    track->stts.SetTimescale(track->mediaTimescale, track->clockRate);
-    Rewrite(out, track->stts, "Error writing video STTS to destination file");
-    track->stco.Fixup0(mdat);
-    Rewrite(out, track->stco, "Error writing video STCO to destination file");
-    track->stsz.Fixup0(mdat);
-    Rewrite(out, track->stsz, "Error writing video STSZ to destination file");
-    hint.stco.Fixup1(mdat);
-    Rewrite(out, hint.stco, "Error writing video hint STCO to destination file");
-    hint.stsz.Fixup1(mdat);
-    Rewrite(out, hint.stsz, "Error writing video hint STSZ to destination file");
+    RewriteSampleTables(*track, out, mdat, kVideoTables);
 }
 
 void FixupAudioTrack(AudioTrackData* track, std::ostream& out, Krvn3gp::MdatBox& mdat)
@@ -95,16 +123,5 @@ void FixupAudioTrack(AudioTrackData* track, std::ostream& out, Krvn3gp::MdatBox&
         SetTrackHeader(*tkhd, *track);
         Rewrite(out, *tkhd, "Error writing audio TKHD to destination file");
     }
-    track->stts.SetTimescale(track->mediaTimescale, track->clockRate);
-    Rewrite(out, track->stts, "Error writing audio STTS to destination file");
-    track->stco.Fixup2(mdat);
-    Rewrite(out, track->stco, "Error writing audio STCO to destination file");
-    track->stsz.Fixup2(mdat);
-    Rewrite(out, track->stsz, "Error writing audio STSZ to destination file");
-    SetHintEntry(hint, *track);
-    Rewrite(out, hint.stsd, "Error writing audio hint STSD to destination file");
-    hint.stco.Fixup3(mdat);
-    Rewrite(out, hint.stco, "Error writing audio STCO to destination file");
-    hint.stsz.Fixup3(mdat);
-    Rewrite(out, hint.stsz, "Error writing audio STSZ to destination file");
+    RewriteSampleTables(*track, out, mdat, kAudioTables);
 }

@@ -7,9 +7,10 @@ must hold for every file -d0 writes:
   - every sample lies inside the media data box;
   - no duration is left at the placeholder 0xFFFFFFFF;
   - each media sample is followed at once by its hint sample;
-  - the hint samples rebuild RTP packets from the media samples, and with
-    --video FILE those packets are the ones stored in that proprietary video
-    file (header bits, payload; sequence numbers without gaps).
+  - the hint samples rebuild RTP packets from the media samples, with
+    sequence numbers without gaps, and with --video FILE those packets are
+    the ones stored in that proprietary video file (header bits, sequence
+    numbers, payload).
 Failures are printed as "FAIL: ..." lines and make the exit code 1.
 
 Usage: box_walk.py FILE.3gp [--video PROPRIETARY_VIDEO]
@@ -146,13 +147,15 @@ def le(data, at):
 
 
 def stored_video_packets(name):
-    """Every packet of a proprietary video file, H.264 parameter-set packets left out."""
+    """Every packet of a proprietary video file as its hint packet sends it:
+    H.264 parameter-set packets left out, and the later packets numbered on
+    without a gap where they were."""
     data = open(name, "rb").read()
     version, frames, at = le(data, 12), le(data, 20), le(data, 8)
     codec = data[40:48].rstrip(b"\0")
     frame_header = {9: 16, 10: 20}.get(version, 12)
     packet_header = 20 if version >= 10 else 16
-    packets = []
+    packets, dropped = [], 0
     for _ in range(frames):
         size, count = le(data, at), le(data, at + 4)
         p = at + frame_header
@@ -160,8 +163,10 @@ def stored_video_packets(name):
             psize, word1 = le(data, p), le(data, p + 8)
             ext = le(data, p + 16) if version >= 10 else 0
             payload = data[p + packet_header + ext:p + psize]
-            if not (codec == b"s264" and payload and payload[0] & 0x1F in (7, 8)):
-                packets.append((word1 >> 16, word1 & 0xFFFF, payload))
+            if codec == b"s264" and payload and payload[0] & 0x1F in (7, 8):
+                dropped += 1
+            else:
+                packets.append((word1 >> 16, (word1 - dropped) & 0xFFFF, payload))
             p += psize
         at += size
     return packets
@@ -224,9 +229,8 @@ def main():
                 fail(f"hint track {t['id']}: a packet is not CMR + its AMR frame")
         elif video:
             stored = stored_video_packets(video)
-            mine = [(b, p) for b, _, p in packets]
-            theirs = [(b, p) for b, _, p in stored]
-            if mine != theirs:
+            if packets != stored:
+                mine, theirs = packets, stored
                 first = next((i for i, (a, b) in enumerate(zip(mine, theirs)) if a != b), min(len(mine), len(theirs)))
                 fail(f"hint track {t['id']}: rebuilt packets differ from the stored ones from packet {first + 1} "
                      f"({len(mine)} rebuilt, {len(theirs)} stored)")

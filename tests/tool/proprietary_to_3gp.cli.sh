@@ -180,9 +180,17 @@ expect_contains "$SUMMARY" "mvhd timescale 10000 duration 10000" "-d0 sound alon
 [ "$(grep -c ' samples ' <<<"$SUMMARY")" = 2 ] && pass || fail "-d0 without video frames: not two tracks"
 decodes audioonly.3gp a:0 50
 
+# A sound file without frames: the video tracks alone.
+printf 'AUDIO   \x18\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00\x00\x00\x21\x00\x00\x00\x40\x00\x00\x00\x08\x00\x00\x00' >nosound.qvx
+run -d0 "$S/h263_v8.qvx" nosound.qvx videoonly.3gp
+expect_rc 0 "-d0 without sound frames"
+walk videoonly.3gp --video "$S/h263_v8.qvx"
+expect_contains "$SUMMARY" "mvhd timescale 10000 duration 4000" "-d0 video alone"
+[ "$(grep -c ' samples ' <<<"$SUMMARY")" = 2 ] && pass || fail "-d0 without sound frames: not two tracks"
+decodes videoonly.3gp v:0 6
+
 # Neither input has a frame: the run fails at the close (the message the
 # program has always given), and a file of the output's name stays as it was.
-printf 'AUDIO   \x18\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00\x00\x00\x21\x00\x00\x00\x40\x00\x00\x00\x08\x00\x00\x00' >nosound.qvx
 echo "precious" >keep.3gp
 cp keep.3gp keep.orig
 run -d0 noframes.qvx nosound.qvx keep.3gp

@@ -1,8 +1,8 @@
 #include "media/audio/AmrHintSample.h"
 
+#include "core/SimpleException.h"
 #include "media/CHintPacket.h"
 #include "media/CHintSample.h"
-#include "core/SimpleException.h"
 
 namespace {
 
