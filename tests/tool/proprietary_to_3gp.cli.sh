@@ -103,7 +103,11 @@ walk h264.3gp
 expect_contains "$SUMMARY" "track 1 stss [1, 5]" "-d0 h264 sync samples"
 
 # Under a fixed clock the output is the same byte for byte.
-for n in 1 2; do faketime -f '2020-02-02 12:00:00' "$QVXCONV" -d0 "$S/mpeg4_v8.qvx" "$S/amrnb_v8.qvx" "fixed$n.3gp"; done
+# (A sanitizer build wants its runtime first; the preloaded clock comes first.)
+for n in 1 2; do
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+    faketime -f '2020-02-02 12:00:00' "$QVXCONV" -d0 "$S/mpeg4_v8.qvx" "$S/amrnb_v8.qvx" "fixed$n.3gp"
+done
 expect_same_file fixed1.3gp fixed2.3gp "-d0 under a fixed clock"
 
 # Transcoded and linear sound: an audio hint track that sends one packet per
