@@ -6,16 +6,13 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
-#include "media/RTPimmediateconstructor.h"
-#include "media/RTPsampleconstructor.h"
+#include "media/audio/AmrHintSample.h"
 #include "media/audio/AudioFileIo.h"
 
 namespace {
 
 constexpr uint32_t kWideband = 20;
 constexpr uint32_t kNarrowband = 10;
-constexpr uint16_t kAmrRtpHeaderBits = 0x8061;  // version 2, payload type 97
-constexpr uint8_t kNoModeRequest = 240;
 
 constexpr uint32_t kNbRates[] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
 constexpr uint32_t kWbRates[] = {6600, 8850, 12650, 14250, 15850, 18250, 19850, 23050, 23850};
@@ -59,7 +56,7 @@ uint32_t QVXAudioFileAMR08::AmrBitRateToCoding(uint32_t bitRate, uint32_t amrTyp
 uint8_t QVXAudioFileAMR08::AmrBitRateToCmr(uint32_t bitRate, uint32_t amrType)
 {
     const int32_t mode = ModeOf(bitRate, amrType);
-    return mode < 0 ? kNoModeRequest : static_cast<uint8_t>(mode << 4);
+    return mode < 0 ? kAmrNoModeRequest : static_cast<uint8_t>(mode << 4);
 }
 
 bool QVXAudioFileAMR08::Open(const char* name)
@@ -302,15 +299,7 @@ void QVXAudioFileAMR08::BuildHintSample(const SavedAmrFrame& frame, uint32_t siz
 {
     ++m_sequence;
     ++m_sampleNumber;
-    m_hintSample.Clear();
-    CHintPacket& packet = m_hintSample.AddPacket();
-    packet.relativeTime = 0;
-    packet.rtpHeaderBits = kAmrRtpHeaderBits;
-    packet.sequenceNumber = static_cast<uint16_t>(m_sequence);
-    packet.flags = 0;
-    const uint8_t header[2] = {frame.cmr, frame.data[0]};  // CMR and table-of-contents bytes
-    packet.AddImmediate(header, 2);
-    packet.AddSample(m_sampleNumber, 1, static_cast<uint16_t>(size - 1));
+    BuildAmrHintSample(m_hintSample, frame.cmr, frame.data, size, static_cast<uint16_t>(m_sequence), m_sampleNumber);
 }
 
 bool QVXAudioFileAMR08::PutNextAudioFrame(uint8_t* pFrameStart, uint32_t nCurrentFrameLen, double frame_time,

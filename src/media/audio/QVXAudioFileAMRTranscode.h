@@ -9,7 +9,8 @@
 // G.729A, G.722) or of linear PCM, seen as a stream of 20 ms AMR-NB frames:
 // reading decodes the stored frames and encodes the PCM as AMR-NB, writing
 // decodes AMR-NB frames and encodes the PCM with the file's codec. Gaps in the
-// stored time stamps are filled with silence. No RTP hint samples.
+// stored time stamps are filled with silence. Each AMR frame handed out gets
+// its RTP hint sample, as an AMR file's frames do.
 class QVXAudioFileAMRTranscode : public QVXAudioFile {
 public:
     static constexpr uint32_t kSampleBufferSize = 1024;

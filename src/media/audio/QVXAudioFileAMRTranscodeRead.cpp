@@ -6,6 +6,7 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "media/audio/AmrHintSample.h"
 #include "media/audio/AudioFileIo.h"
 #include "media/audio/QVXAudioFileAMRTranscode.h"
 
@@ -288,6 +289,8 @@ bool QVXAudioFileAMRTranscode::GetNextAudioFrame(uint8_t** data, uint32_t* size,
         *data = m_amrOut;
         if (size)
             *size = produced;
+        BuildAmrHintSample(m_hintSample, kAmrNoModeRequest, m_amrOut, produced,
+                           static_cast<uint16_t>(m_frameCount + 1), m_frameCount + 1);
     }
     if (pcm) {
         if (pcmSize && *pcmSize >= kAmrPcmBytes) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "media/audio/AmrHintSample.h"
 
 QVXAudioFileLin::QVXAudioFileLin()
     : m_amrBuffer(new uint8_t[kAmrBufferSize]()), m_pcmBuffer(new uint8_t[kPcmBufferSize]())
@@ -104,7 +105,13 @@ bool QVXAudioFileLin::Close()
     return closed;
 }
 
-bool QVXAudioFileLin::Rewind() { return m_file != nullptr && fseeko(m_file, 0, SEEK_SET) == 0; }
+bool QVXAudioFileLin::Rewind()
+{
+    if (m_file == nullptr || fseeko(m_file, 0, SEEK_SET) != 0)
+        return false;
+    m_linFrames = 0;  // frame times and hint sample numbers start again
+    return true;
+}
 
 uint32_t QVXAudioFileLin::ScanFrames()
 {
@@ -133,6 +140,8 @@ bool QVXAudioFileLin::GetNextAudioFrame(uint8_t** data, uint32_t* size, uint8_t*
         *data = m_amrBuffer.get();
         if (size)
             *size = produced;
+        BuildAmrHintSample(m_hintSample, kAmrNoModeRequest, m_amrBuffer.get(), produced,
+                           static_cast<uint16_t>(m_linFrames + 1), m_linFrames + 1);
     }
     if (pcm) {
         if (pcmSize && *pcmSize >= got) {
