@@ -9,14 +9,7 @@
 source "$QVX_CLI_LIB"
 C=$QVX_TEST_DATA/convert3gp
 
-# The video stream ffmpeg extracts (H.264: the decoded pictures), and its AMR frames.
-video_of() {
-  case $2 in
-    263) ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -f h263 - ;;
-    m4v) ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -bsf:v dump_extra=freq=keyframe -f m4v - ;;
-    264) ffmpeg -nostdin -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#' | awk -F, '{ print $NF }' ;;
-  esac
-}
+# The AMR frames ffmpeg extracts.
 amr_of() { ffmpeg -nostdin -v error -i "$1" -map 0:a -c copy -f amr -; }
 # same_extract WHAT A B DESCRIPTION: WHAT's output for A and B, neither empty, the same.
 same_extract() {
@@ -46,7 +39,7 @@ for row in h263_qcif_amrnb:263:-aamrnb \
   cp "$C/$name.3gp" "$name.g0.3gp"
   for n in 1 2 3; do generation "$name.g$((n - 1))" "$name.g$n" "$sound"; done
 
-  same_extract video_of "$name.g0.3gp" "$name.g1.3gp" "$name: the video after one round trip" "$kind"
+  same_extract ffmpeg_video "$name.g0.3gp" "$name.g1.3gp" "$name: the video after one round trip" "$kind"
   same_extract amr_of "$name.g0.3gp" "$name.g1.3gp" "$name: the AMR frames after one round trip"
   for ext in vid aud 3gp; do
     expect_same_file "$name.g2.$ext" "$name.g3.$ext" "$name: second and third generation .$ext"
