@@ -31,6 +31,18 @@ expect_same_file() { cmp -s "$1" "$2" && pass || fail "$3: $1 and $2 differ"; }
 # expect_no_file PATH DESCRIPTION
 expect_no_file() { [ ! -e "$1" ] && pass || fail "$2: $1 exists"; }
 
+# Decoded pictures of a file, one MD5 a line.
+decoded() { ffmpeg -nostdin -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#' | awk -F, '{ print $NF }'; }
+# ffmpeg_video FILE 263|m4v|264: the elementary stream ffmpeg extracts from a
+# 3GP's video track; for H.264 its decoded pictures.
+ffmpeg_video() {
+  case $2 in
+    263) ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -f h263 - ;;
+    m4v) ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -bsf:v dump_extra=freq=keyframe -f m4v - ;;
+    264) decoded "$1" ;;
+  esac
+}
+
 finish() {
   echo "$PASSES passed, $FAILURES failed"
   [ "$FAILURES" -eq 0 ]

@@ -6,13 +6,6 @@
 source "$QVX_CLI_LIB"
 C=$QVX_TEST_DATA/convert3gp
 
-# The elementary stream ffmpeg extracts from a 3GP's video track.
-ffmpeg_video() {
-  case $2 in
-    263) ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -f h263 - ;;
-    m4v) ffmpeg -nostdin -v error -i "$1" -map 0:v -c copy -bsf:v dump_extra=freq=keyframe -f m4v - ;;
-  esac
-}
 # The AMR frames ffmpeg extracts from a 3GP's sound track, without the magic.
 ffmpeg_amr() { ffmpeg -nostdin -v error -i "$1" -map 0:a -c copy -f amr - | tail -c "+$2"; }
 # The frames of a proprietary AMR file, without their CMR bytes, from -iv.
@@ -25,8 +18,6 @@ amr_frame_fields() {
   "$QVXCONV" -iv "$1" | awk '/TimeStamp:/ { t = $2 } /SeqNo:/ { s = $2 } / m:/ { m = $2 }
     /^0000: / { print t, s, m, $2 }'
 }
-# Decoded pictures of a file, one MD5 a line.
-decoded() { ffmpeg -nostdin -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#' | awk -F, '{ print $NF }'; }
 
 # check_packets FILE LIMIT HEADER: every payload within LIMIT bytes (the
 # packet record's size less its HEADER bytes), sequence numbers consecutive,
