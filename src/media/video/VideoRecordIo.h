@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/ReadCursor.h"
 #include "media/PROP_Header_Info.h"
 #include "media/video/VideoHeaderRecord.h"
 
@@ -58,8 +59,13 @@ void WriteVideoHeaders(std::FILE* f, const PROP_Header_Info* h, const VideoHeade
 
 void ReadVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* dumpOut,
                                     bool longForm);
+// The same from a frame already in memory: the extension bytes must lie
+// inside it.
+void ReadVideoFrameHeader(ReadCursor& in, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* dumpOut,
+                          bool longForm);
 void WriteVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, const VideoFrameHeaderRecord* r);
 // Refuses a PacketSize below the packet header, and a payload larger than
 // the packet record, before any payload byte is read.
 void ReadVideoPacketHeader(std::FILE* f, uint32_t version, VideoPacketRecord* r, std::FILE* dumpOut, bool longForm);
+void ReadVideoPacketHeader(ReadCursor& in, uint32_t version, VideoPacketRecord* r, std::FILE* dumpOut, bool longForm);
 void WriteVideoPacketHeader(std::FILE* f, uint32_t version, const VideoPacketRecord* r);
