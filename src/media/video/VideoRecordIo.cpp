@@ -52,29 +52,34 @@ void DumpPacketRow(std::FILE* out, const VID_RTPPacket& r)
                  r.PktRTPHeader2);
 }
 
-template <typename Source>
-void ReadFrameHeaderFrom(Source& in, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* out, bool longForm)
+}  // namespace
+
+uint32_t ReadVideoFrameHeaderFixed(std::FILE* f, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* out,
+                                   bool longForm)
 {
+    FileRecordSource in{f};
     if (version == 9) {
         in.Read(r->frameV2);
         DumpRecordOrRow(out, r->frameV2, longForm, DumpFrameRow<VID_VideoFrameV2>);
-        return;
+        return 0;
     }
     in.Read(r->frame);
     DumpRecordOrRow(out, r->frame, longForm, DumpFrameRow<VID_VideoFrame>);
     if (version < 10)
-        return;
+        return 0;
     VID_ExtDataSize ext;
     VID_FrameInfo info;
     ReadShown(in, ext, longForm ? out : nullptr);
     ReadShown(in, info, longForm ? out : nullptr);
     r->ExtDataSize = ext.ExtDataSize;
     r->frmFlags = info.frmFlags;
-    if (r->ExtDataSize > VID_FrameInfo::kSize) {
-        QVX_WARN("%d bytes of Extra extended data found in Packet", Int(r->ExtDataSize - 4));
-        in.Skip(r->ExtDataSize - 4, "extended data");
-    }
+    if (r->ExtDataSize <= VID_FrameInfo::kSize)
+        return 0;
+    QVX_WARN("%d bytes of Extra extended data found in Packet", Int(r->ExtDataSize - 4));
+    return r->ExtDataSize - 4;
 }
+
+namespace {
 
 template <typename Source>
 void ReadPacketHeaderFrom(Source& in, uint32_t version, VideoPacketRecord* r, std::FILE* out, bool longForm)
@@ -155,6 +160,13 @@ void ReadVidPayload(std::FILE* f, uint32_t n, uint8_t* buffer)
     if (n == 0)
         QVX_THROW("Unable to read %d bytes from file", 0);
     ReadExact(f, buffer, n);
+}
+
+std::span<const uint8_t> VideoPacketPayload(ReadCursor& frame, uint32_t n)
+{
+    if (n == 0)
+        QVX_THROW("Unable to read %d bytes from file", 0);
+    return frame.bytes(n, "packet payload");
 }
 
 void WriteVidPayload(std::FILE* f, uint32_t n, const uint8_t* data)
@@ -265,14 +277,9 @@ void WriteVideoHeaders(std::FILE* f, const PROP_Header_Info* h, const VideoHeade
 void ReadVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* out,
                                     bool longForm)
 {
-    FileRecordSource in{f};
-    ReadFrameHeaderFrom(in, version, r, out, longForm);
-}
-
-void ReadVideoFrameHeader(ReadCursor& in, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* out, bool longForm)
-{
-    CursorRecordSource source{in};
-    ReadFrameHeaderFrom(source, version, r, out, longForm);
+    const uint32_t extension = ReadVideoFrameHeaderFixed(f, version, r, out, longForm);
+    if (extension != 0)
+        FileRecordSource{f}.Skip(extension, "extended data");
 }
 
 void WriteVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, const VideoFrameHeaderRecord* r)
