@@ -31,7 +31,7 @@ void RefuseSameFile(const std::string& output, const std::string& input);
 std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut, std::vector<char>* buffer = nullptr);
 
 // The size of the read and write buffers of files read or written whole.
-inline constexpr size_t kLargeFileBuffer = size_t{1} << 20;
+inline constexpr size_t kLargeFileBuffer = size_t{1} << 18;
 
 // A stdio file closed when it goes out of scope. Where a failed close loses
 // data, release() it and check std::fclose instead.
