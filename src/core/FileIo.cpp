@@ -59,11 +59,15 @@ void RefuseSameFile(const std::string& output, const std::string& input)
         QVX_THROW("Output file %s is the same file as input file %s", output.c_str(), input.c_str());
 }
 
-std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut)
+std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut, std::vector<char>* buffer)
 {
     FilePtr file(std::fopen(name, "rb"));
     if (!file)
         QVX_THROW("Unable to open file: %s for reading.", name);
+    if (buffer != nullptr) {
+        buffer->resize(kLargeFileBuffer);
+        std::setvbuf(file.get(), buffer->data(), _IOFBF, buffer->size());
+    }
     if (fseeko(file.get(), 0, SEEK_END) != 0)
         QVX_THROW("Unable to seek to end of file.");
     const off_t size = ftello(file.get());

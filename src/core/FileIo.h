@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 // stdio helpers shared by the proprietary files: a short read or write is an
 // error, never a silent partial record.
@@ -24,8 +25,13 @@ bool SameFile(const std::string& a, const std::string& b);
 void RefuseSameFile(const std::string& output, const std::string& input);
 
 // Opens name for reading ("rb") and measures it, leaving the position at
-// the start. Callers put their own limit on the size.
-std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut);
+// the start. Callers put their own limit on the size. With a buffer, the
+// file reads through it (large reads for files read in many small pieces);
+// the buffer must outlive the file.
+std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut, std::vector<char>* buffer = nullptr);
+
+// The size of the read and write buffers of files read or written whole.
+inline constexpr size_t kLargeFileBuffer = size_t{1} << 18;
 
 // A stdio file closed when it goes out of scope. Where a failed close loses
 // data, release() it and check std::fclose instead.

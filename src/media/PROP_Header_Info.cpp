@@ -2,29 +2,10 @@
 
 #include <cstring>
 
-#include "core/ByteOrder.h"
 #include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/RecordIo.h"
 #include "media/video/VideoLayout.h"
-
-void PROP_Header_Info::read(const uint8_t* p)
-{
-    std::memcpy(FileType, p, sizeof FileType);  // FileType
-    Size = LoadLe32(p + 8);                     // Size
-    Version = LoadLe32(p + 12);                 // Version
-    PadSize = LoadLe32(p + 16);                 // PadSize
-    nFrames = LoadLe32(p + 20);                 // nFrames
-}
-
-void PROP_Header_Info::write(uint8_t* p) const
-{
-    std::memcpy(p, FileType, sizeof FileType);  // FileType
-    StoreLe32(p + 8, Size);                     // Size
-    StoreLe32(p + 12, Version);                 // Version
-    StoreLe32(p + 16, PadSize);                 // PadSize
-    StoreLe32(p + 20, nFrames);                 // nFrames
-}
 
 void PROP_Header_Info::SetFileType(const char (&type)[9]) { std::memcpy(FileType, type, sizeof FileType); }
 

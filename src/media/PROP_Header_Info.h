@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/RecordFields.h"
+
 // The 24-byte header at offset 0 of every proprietary file.
 //   FileType(8) Size(4) Version(4) PadSize(4) nFrames(4), little-endian
 struct PROP_Header_Info {
@@ -18,12 +20,23 @@ struct PROP_Header_Info {
     uint32_t PadSize = 0;
     uint32_t nFrames = 0;
 
-    void read(const uint8_t* p);
-    void write(uint8_t* p) const;
+    // The dump of Version names the version in the words of the file's kind,
+    // so ReadPropHeader prints this record itself.
+    template <class Self, class F>
+    static constexpr void Fields(Self& r, F&& f)
+    {
+        f(Field{"FileType", FieldShow::kText}, r.FileType);
+        f(Field{"Size"}, r.Size);
+        f(Field{"Version", FieldShow::kHex4}, r.Version);
+        f(Field{"PadSize"}, r.PadSize);
+        f(Field{"nFrames"}, r.nFrames);
+    }
+    void read(const uint8_t* p) { ReadFields(p, *this); }
+    void write(uint8_t* p) const { WriteFields(p, *this); }
     void SetFileType(const char (&type)[9]);
     bool HasFileType(const char (&type)[9]) const;
 };
-static_assert(PROP_Header_Info::kSize == 8 + 4 * 4);
+static_assert(FieldBytes<PROP_Header_Info>() == PROP_Header_Info::kSize);
 
 enum PropFileKind : uint32_t {
     PROP_FILE_VIDEO = 0,

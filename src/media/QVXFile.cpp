@@ -57,7 +57,7 @@ void QVXFile::OpenForWrite()
 
 void QVXFile::OpenForRead()
 {
-    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize);
+    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_readBuffer);
     if (m_file == nullptr)
         QVX_THROW("Unable to open file: %s for reading.", m_fileName.c_str());
     ReadHeaders(nullptr);
@@ -77,7 +77,9 @@ bool QVXFile::ConvertToVersion(const char* destName, uint32_t version, const cha
         // Opening the output truncates it: it must not be the file being read.
         if (!m_fileName.empty() && SameFile(destName, m_fileName))
             QVX_THROW("Output file %s is the input file", shownName);
-        FilePtr dest(OpenFileForWrite(destName));
+        // Records are written one by one: a large buffer makes few writes of them.
+        std::vector<char> destBuffer;
+        FilePtr dest(OpenFileForWrite(destName, &destBuffer));
         QVX_DBG("Writing file headers");
         WriteFileHeaders(dest.get(), version);
         // The text says audio for video files too; users' logs rely on it.
@@ -98,10 +100,10 @@ bool QVXFile::ConvertToVersion(const char* destName, uint32_t version, const cha
 
 void QVXFile::WriteOwnPropHeader() { WritePropHeader(m_file, &m_propHeader); }
 
-std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut)
+std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut, std::vector<char>* buffer)
 {
     uint64_t size = 0;
-    FilePtr f(OpenAndMeasure(name, &size));
+    FilePtr f(OpenAndMeasure(name, &size, buffer));
     if (size > UINT32_MAX)
         QVX_THROW("File %s is too large: %llu bytes (the format's offsets end at 4 GiB)", name,
                   static_cast<unsigned long long>(size));
@@ -110,17 +112,22 @@ std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut)
     return f.release();
 }
 
-std::FILE* OpenFileForWrite(const char* name)
+std::FILE* OpenFileForWrite(const char* name, std::vector<char>* buffer)
 {
     std::FILE* f = std::fopen(name, "wb");
     if (f == nullptr)
         QVX_THROW("Unable to open file: %s for writing.", name);
+    if (buffer != nullptr) {
+        buffer->resize(kLargeFileBuffer);
+        std::setvbuf(f, buffer->data(), _IOFBF, buffer->size());
+    }
     return f;
 }
 
-uint32_t TellOffset32(std::FILE* f)
+uint32_t TellOffset32(std::FILE* f) { return Offset32(TellFile(f)); }
+
+uint32_t Offset32(uint64_t pos)
 {
-    uint64_t pos = TellFile(f);
     if (pos > UINT32_MAX)
         QVX_THROW("File position %llu is beyond the 4 GiB the format's offsets can hold",
                   static_cast<unsigned long long>(pos));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "media/CHintSample.h"
 #include "media/PROP_Header_Info.h"
@@ -69,15 +70,20 @@ public:
     uint32_t m_frameCount = 0;      // frames handed out or stored so far
     PROP_Header_Info m_propHeader;
     CHintSample m_hintSample;
+    std::vector<char> m_readBuffer;  // of m_file when read: outlives it, see ~QVXFile
 };
 
 // Opens name for reading ("rb") and measures it. Every offset of the formats
 // is 32 bits, so a file of 4 GiB or more is refused.
-std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut);
-// Opens name for writing ("wb"), creating or truncating it.
-std::FILE* OpenFileForWrite(const char* name);
+// With a buffer, reads go through it (see OpenAndMeasure).
+std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut, std::vector<char>* buffer = nullptr);
+// Opens name for writing ("wb"), creating or truncating it; with a buffer,
+// writes go through it, which must outlive the file.
+std::FILE* OpenFileForWrite(const char* name, std::vector<char>* buffer = nullptr);
 // The current position as a format offset: refused at 4 GiB or more, where
 // the 32-bit offset fields of the headers and index could not hold it.
 uint32_t TellOffset32(std::FILE* f);
+// A position as a format offset, refused in the same words.
+uint32_t Offset32(uint64_t pos);
 // A frame rate packed as whole frames << 16 | hundredths, rounded to whole frames.
 int32_t RoundFrameRate(uint32_t packed);

@@ -1,88 +1,6 @@
 #include "media/audio/AudioRecords.h"
 
-#include <cstring>
-
-#include "core/ByteOrder.h"
 #include "media/RecordIo.h"
-
-void AUD_Codec_Header::read(const uint8_t* p)
-{
-    Size = LoadLe32(p);
-    Coding = LoadLe32(p + 4);
-    SampleRate = LoadLe32(p + 8);
-    BitsPerSample = LoadLe32(p + 12);
-}
-
-void AUD_Codec_Header::write(uint8_t* p) const
-{
-    StoreLe32(p, Size);              // Size
-    StoreLe32(p + 4, Coding);        // Coding
-    StoreLe32(p + 8, SampleRate);    // SampleRate
-    StoreLe32(p + 12, BitsPerSample);  // BitsPerSample
-}
-
-void AUD_Header_IndxInfo::read(const uint8_t* p)
-{
-    nIndex = LoadLe32(p);
-    offset = LoadLe32(p + 4);
-    interval = LoadLe32(p + 8);
-}
-
-void AUD_Header_IndxInfo::write(uint8_t* p) const
-{
-    StoreLe32(p, nIndex);       // nIndex
-    StoreLe32(p + 4, offset);   // offset
-    StoreLe32(p + 8, interval);  // interval
-}
-
-void AUD_FileInfo::read(const uint8_t* p)
-{
-    MediaLengthMs = LoadLe32(p);
-    std::memcpy(reserved, p + 4, sizeof reserved);
-}
-
-void AUD_FileInfo::write(uint8_t* p) const
-{
-    StoreLe32(p, MediaLengthMs);                   // MediaLengthMs
-    std::memcpy(p + 4, reserved, sizeof reserved);  // reserved
-}
-
-void AUD_AudFrame_Native::read(const uint8_t* p)
-{
-    Size = LoadLe32(p);
-    CoderType = LoadLe32(p + 4);
-    TimeStamp = LoadLe32(p + 8);
-    RefLocalTime = LoadLe32(p + 12);
-    SeqNo = LoadLe16(p + 16);
-    m = LoadLe16(p + 18);
-}
-
-void AUD_AudFrame_Native::write(uint8_t* p) const
-{
-    StoreLe32(p, Size);            // Size
-    StoreLe32(p + 4, CoderType);   // CoderType
-    StoreLe32(p + 8, TimeStamp);   // TimeStamp
-    StoreLe32(p + 12, RefLocalTime);  // RefLocalTime
-    StoreLe16(p + 16, SeqNo);      // SeqNo
-    StoreLe16(p + 18, m);          // m
-}
-
-void AUD_ExtDataSize::read(const uint8_t* p) { ExtDataSize = LoadLe32(p); }
-void AUD_ExtDataSize::write(uint8_t* p) const { StoreLe32(p, ExtDataSize); }  // ExtDataSize
-
-void AUD_Indx::read(const uint8_t* p)
-{
-    offset = LoadLe32(p);
-    timestamp = LoadLe32(p + 4);
-    blocknum = LoadLe32(p + 8);
-}
-
-void AUD_Indx::write(uint8_t* p) const
-{
-    StoreLe32(p, offset);        // offset
-    StoreLe32(p + 4, timestamp);  // timestamp
-    StoreLe32(p + 8, blocknum);   // blocknum
-}
 
 const char* AudioCodingName(uint32_t coding)
 {
@@ -180,84 +98,39 @@ uint32_t AudioFileInfoOffset(uint32_t version) { return version < 9 ? 40 : 52; }
 uint32_t AudioFrameHeaderSize(uint32_t version) { return version >= 10 ? 24 : 20; }
 uint32_t AudioFrameSizeFromPayload(uint32_t version, uint32_t payload) { return payload + AudioFrameHeaderSize(version); }
 
+void ExplainAudioCoding(std::FILE* out, uint32_t coding) { std::fprintf(out, " : %s", AudioCodingName(coding)); }
+void ExplainAudioRate(std::FILE* out, uint32_t code) { std::fprintf(out, " : %d", int(AudioRateCodeToHz(code))); }
+
+namespace {
+
+template <typename R>
+void ReadDumped(std::FILE* f, R* r, std::FILE* dumpOut)
+{
+    ReadRecord(f, *r);
+    if (dumpOut)
+        DumpFields(dumpOut, *r);
+}
+
+}  // namespace
+
 void ReadAudCodecHeader(std::FILE* f, AUD_Codec_Header* header, std::FILE* dumpOut, bool* widebandOut)
 {
-    ReadRecord(f, *header);
+    ReadDumped(f, header, dumpOut);
     if (widebandOut)
         *widebandOut = IsWidebandCoding(header->Coding);
-    if (!dumpOut)
-        return;
-    std::fprintf(dumpOut, "AUD_Codec_Header:\n");
-    std::fprintf(dumpOut,
-                 "  sizeof():                 %d\n  Size:                     %d\n"
-                 "  Coding:                   0x%04X : %s\n  SampleRate:               0x%04X : %d\n"
-                 "  BitsPerSample:            %d\n",
-                 int(AUD_Codec_Header::kSize), int(header->Size), header->Coding, AudioCodingName(header->Coding),
-                 header->SampleRate, int(AudioRateCodeToHz(header->SampleRate)), int(header->BitsPerSample));
 }
 
-void ReadAudHeaderIndxInfo(std::FILE* f, AUD_Header_IndxInfo* info, std::FILE* dumpOut)
-{
-    ReadRecord(f, *info);
-    if (!dumpOut)
-        return;
-    std::fprintf(dumpOut, "AUD_Header_IndxInfo:\n");
-    std::fprintf(dumpOut,
-                 "  sizeof():                 %d\n  nIndex:                   %d\n"
-                 "  offset:                   %d\n  interval:                 %d\n",
-                 int(AUD_Header_IndxInfo::kSize), int(info->nIndex), int(info->offset), int(info->interval));
-}
-
-void ReadAudFileInfo(std::FILE* f, AUD_FileInfo* info, std::FILE* dumpOut)
-{
-    ReadRecord(f, *info);
-    if (!dumpOut)
-        return;
-    std::fprintf(dumpOut, "AUD_FileInfo:\n");
-    std::fprintf(dumpOut, "  sizeof():                 %d\n  MediaLengthMs:            %d\n", int(AUD_FileInfo::kSize),
-                 int(info->MediaLengthMs));
-}
-
-void ReadAudExtDataSize(std::FILE* f, AUD_ExtDataSize* ext, std::FILE* dumpOut)
-{
-    ReadRecord(f, *ext);
-    if (!dumpOut)
-        return;
-    std::fprintf(dumpOut, "AUD_ExtDataSize:\n");
-    std::fprintf(dumpOut, "  sizeof():                 %d\n  ExtDataSize:              %d\n",
-                 int(AUD_ExtDataSize::kSize), int(ext->ExtDataSize));
-}
-
-void ReadAudIndx(std::FILE* f, AUD_Indx* entry, std::FILE* dumpOut)
-{
-    ReadRecord(f, *entry);
-    if (!dumpOut)
-        return;
-    std::fprintf(dumpOut, "AUD_Indx:\n");
-    std::fprintf(dumpOut,
-                 "  sizeof():                 %d\n  offset:                   %u\n"
-                 "  timestamp:                %u\n  blocknum:                 %u\n",
-                 int(AUD_Indx::kSize), entry->offset, entry->timestamp, entry->blocknum);
-}
+void ReadAudHeaderIndxInfo(std::FILE* f, AUD_Header_IndxInfo* info, std::FILE* dumpOut) { ReadDumped(f, info, dumpOut); }
+void ReadAudFileInfo(std::FILE* f, AUD_FileInfo* info, std::FILE* dumpOut) { ReadDumped(f, info, dumpOut); }
+void ReadAudExtDataSize(std::FILE* f, AUD_ExtDataSize* ext, std::FILE* dumpOut) { ReadDumped(f, ext, dumpOut); }
+void ReadAudIndx(std::FILE* f, AUD_Indx* entry, std::FILE* dumpOut) { ReadDumped(f, entry, dumpOut); }
 
 void ReadAudFrameNative(std::FILE* f, AUD_AudFrame_Native* header, std::FILE* dumpOut, bool longForm)
 {
-    ReadRecord(f, *header);
-    if (!dumpOut)
-        return;
-    if (longForm) {
-        std::fprintf(dumpOut, "AUD_AudFrame_Native:\n");
-        std::fprintf(dumpOut,
-                     "  sizeof():                 %d\n  Size:                     %d\n"
-                     "  CoderType:                %d\n  TimeStamp:                %u\n"
-                     "  RefLocalTime:             %u\n  SeqNo:                    %d\n"
-                     "  m:                        %d\n",
-                     int(AUD_AudFrame_Native::kSize), int(header->Size), int(header->CoderType), header->TimeStamp,
-                     header->RefLocalTime, int(header->SeqNo), int(header->m));
-    } else {
+    ReadDumped(f, header, longForm ? dumpOut : nullptr);
+    if (dumpOut && !longForm)
         std::fprintf(dumpOut, "%-8d %08X %-10u %08X %-10u %-8d ", int(header->Size), header->CoderType,
                      header->TimeStamp, header->RefLocalTime, unsigned(header->SeqNo), int(header->m));
-    }
 }
 
 void WriteAudCodecHeader(std::FILE* f, const AUD_Codec_Header* header) { WriteRecord(f, *header); }

@@ -4,45 +4,75 @@
 #include <cstdint>
 #include <cstdio>
 
-// The little-endian records of the proprietary audio file, each with its size
-// and a read/write pair in the order of its fields, and the layout rules by
-// version.
+#include "core/RecordFields.h"
+
+// The little-endian records of the proprietary audio file, each described
+// once by its fields in file order (see core/RecordFields.h), from which
+// reading, writing and dumping follow; and the layout rules by version.
+
+void ExplainAudioCoding(std::FILE* out, uint32_t coding);  // " : name"
+void ExplainAudioRate(std::FILE* out, uint32_t code);      // " : Hz"
 
 // Size(4) Coding(4) SampleRate(4) BitsPerSample(4)
 struct AUD_Codec_Header {
+    static constexpr const char* kName = "AUD_Codec_Header";
     static constexpr size_t kSize = 16;
     uint32_t Size = 0;
     uint32_t Coding = 0;
     uint32_t SampleRate = 0;  // rate code: Hz / 125 for 6000, 8000, 11000, 16000
     uint32_t BitsPerSample = 0;
-    void read(const uint8_t* p);
-    void write(uint8_t* p) const;
+    template <class Self, class F>
+    static constexpr void Fields(Self& r, F&& f)
+    {
+        f(Field{"Size"}, r.Size);
+        f(Field{"Coding", FieldShow::kHex4, nullptr, "", 0, ExplainAudioCoding}, r.Coding);
+        f(Field{"SampleRate", FieldShow::kHex4, nullptr, "", 0, ExplainAudioRate}, r.SampleRate);
+        f(Field{"BitsPerSample"}, r.BitsPerSample);
+    }
+    void read(const uint8_t* p) { ReadFields(p, *this); }
+    void write(uint8_t* p) const { WriteFields(p, *this); }
 };
-static_assert(AUD_Codec_Header::kSize == 4 * 4);
+static_assert(FieldBytes<AUD_Codec_Header>() == AUD_Codec_Header::kSize);
 
 // nIndex(4) offset(4) interval(4); versions 9 and 10, at offset 40
 struct AUD_Header_IndxInfo {
+    static constexpr const char* kName = "AUD_Header_IndxInfo";
     static constexpr size_t kSize = 12;
     uint32_t nIndex = 0;
     uint32_t offset = 0;
     uint32_t interval = 0;
-    void read(const uint8_t* p);
-    void write(uint8_t* p) const;
+    template <class Self, class F>
+    static constexpr void Fields(Self& r, F&& f)
+    {
+        f(Field{"nIndex"}, r.nIndex);
+        f(Field{"offset"}, r.offset);
+        f(Field{"interval"}, r.interval);
+    }
+    void read(const uint8_t* p) { ReadFields(p, *this); }
+    void write(uint8_t* p) const { WriteFields(p, *this); }
 };
-static_assert(AUD_Header_IndxInfo::kSize == 3 * 4);
+static_assert(FieldBytes<AUD_Header_IndxInfo>() == AUD_Header_IndxInfo::kSize);
 
 // MediaLengthMs(4) reserved(12); version 10, at offset 52
 struct AUD_FileInfo {
+    static constexpr const char* kName = "AUD_FileInfo";
     static constexpr size_t kSize = 16;
     uint32_t MediaLengthMs = 0;
     uint8_t reserved[12] = {};
-    void read(const uint8_t* p);
-    void write(uint8_t* p) const;
+    template <class Self, class F>
+    static constexpr void Fields(Self& r, F&& f)
+    {
+        f(Field{"MediaLengthMs"}, r.MediaLengthMs);
+        f(Field{"reserved", FieldShow::kHidden}, r.reserved);
+    }
+    void read(const uint8_t* p) { ReadFields(p, *this); }
+    void write(uint8_t* p) const { WriteFields(p, *this); }
 };
-static_assert(AUD_FileInfo::kSize == 4 + 12);
+static_assert(FieldBytes<AUD_FileInfo>() == AUD_FileInfo::kSize);
 
 // Size(4) CoderType(4) TimeStamp(4) RefLocalTime(4) SeqNo(2) m(2)
 struct AUD_AudFrame_Native {
+    static constexpr const char* kName = "AUD_AudFrame_Native";
     static constexpr size_t kSize = 20;
     uint32_t Size = 0;  // header, extension-size field and payload; not the extension bytes
     uint32_t CoderType = 0;
@@ -50,30 +80,54 @@ struct AUD_AudFrame_Native {
     uint32_t RefLocalTime = 0;
     uint16_t SeqNo = 0;
     uint16_t m = 0;
-    void read(const uint8_t* p);
-    void write(uint8_t* p) const;
+    template <class Self, class F>
+    static constexpr void Fields(Self& r, F&& f)
+    {
+        f(Field{"Size"}, r.Size);
+        f(Field{"CoderType"}, r.CoderType);
+        f(Field{"TimeStamp", FieldShow::kUnsigned}, r.TimeStamp);
+        f(Field{"RefLocalTime", FieldShow::kUnsigned}, r.RefLocalTime);
+        f(Field{"SeqNo"}, r.SeqNo);
+        f(Field{"m"}, r.m);
+    }
+    void read(const uint8_t* p) { ReadFields(p, *this); }
+    void write(uint8_t* p) const { WriteFields(p, *this); }
 };
-static_assert(AUD_AudFrame_Native::kSize == 4 * 4 + 2 * 2);
+static_assert(FieldBytes<AUD_AudFrame_Native>() == AUD_AudFrame_Native::kSize);
 
 // ExtDataSize(4); version 10, after each frame header
 struct AUD_ExtDataSize {
+    static constexpr const char* kName = "AUD_ExtDataSize";
     static constexpr size_t kSize = 4;
     uint32_t ExtDataSize = 0;
-    void read(const uint8_t* p);
-    void write(uint8_t* p) const;
+    template <class Self, class F>
+    static constexpr void Fields(Self& r, F&& f)
+    {
+        f(Field{"ExtDataSize"}, r.ExtDataSize);
+    }
+    void read(const uint8_t* p) { ReadFields(p, *this); }
+    void write(uint8_t* p) const { WriteFields(p, *this); }
 };
-static_assert(AUD_ExtDataSize::kSize == 4);
+static_assert(FieldBytes<AUD_ExtDataSize>() == AUD_ExtDataSize::kSize);
 
 // offset(4) timestamp(4) blocknum(4); versions 9 and 10, after the last frame
 struct AUD_Indx {
+    static constexpr const char* kName = "AUD_Indx";
     static constexpr size_t kSize = 12;
     uint32_t offset = 0;
     uint32_t timestamp = 0;
     uint32_t blocknum = 0;  // 1-based
-    void read(const uint8_t* p);
-    void write(uint8_t* p) const;
+    template <class Self, class F>
+    static constexpr void Fields(Self& r, F&& f)
+    {
+        f(Field{"offset", FieldShow::kUnsigned}, r.offset);
+        f(Field{"timestamp", FieldShow::kUnsigned}, r.timestamp);
+        f(Field{"blocknum", FieldShow::kUnsigned}, r.blocknum);
+    }
+    void read(const uint8_t* p) { ReadFields(p, *this); }
+    void write(uint8_t* p) const { WriteFields(p, *this); }
 };
-static_assert(AUD_Indx::kSize == 3 * 4);
+static_assert(FieldBytes<AUD_Indx>() == AUD_Indx::kSize);
 
 // The headers after the common one, as held in memory.
 struct AudioHeaderRecord {

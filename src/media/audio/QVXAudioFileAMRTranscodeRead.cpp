@@ -157,8 +157,12 @@ bool QVXAudioFileAMRTranscode::ReadSampleHeader()
 void QVXAudioFileAMRTranscode::AppendSilence()
 {
     const uint32_t bytes = m_transCodec.uscParams.pInfo ? m_transCodec.uscParams.pInfo->params.framesize : 0;
-    std::memset(m_linearBuffer + m_curLineBufSz, 0, bytes);
-    m_curLineBufSz += bytes;
+    // The encoder loop drains the buffer below one codec frame first; the
+    // buffer's own size bounds the write all the same.
+    const uint32_t room = m_curLineBufSz < kLinearBufferSize ? kLinearBufferSize - m_curLineBufSz : 0;
+    const uint32_t n = std::min(bytes, room);
+    std::memset(m_linearBuffer + m_curLineBufSz, 0, n);
+    m_curLineBufSz += n;
     m_expectedTime += TicksPerTransFrame();
 }
 
@@ -169,14 +173,17 @@ bool QVXAudioFileAMRTranscode::ReadNextSample(bool wantData)
         QVX_DBG2("Reading sample normally");
         if (!ReadSampleHeader())
             return false;
+        // A stored size below the frame header would wrap what follows.
+        if (m_frmHdrs.frameHeader.Size < headerSize)
+            return false;
         while (m_CoderType == kSkippedCoderType) {
             const uint32_t skip = m_frmHdrs.frameHeader.Size - headerSize;
             if (skip != 0 && fseeko(m_file, static_cast<off_t>(skip), SEEK_CUR) != 0)
                 return false;
-            if (!ReadSampleHeader())
+            if (!ReadSampleHeader() || m_frmHdrs.frameHeader.Size < headerSize)
                 return false;
         }
-        const uint32_t len = m_frmHdrs.frameHeader.Size - headerSize;  // checked by the header reader
+        const uint32_t len = m_frmHdrs.frameHeader.Size - headerSize;
         QVX_DBG2("ReadNextSample inputlen: %d", static_cast<int>(len));
         m_sampleBytesLeft = 0;
         m_sampleOffset = 0;

@@ -192,8 +192,33 @@ uint32_t QVXVideoFile::ReadPacketOf(VideoPacketRecord* record, std::FILE* dumpOu
     }
 }
 
+uint32_t QVXVideoFile::ReadPacketOf(ReadCursor& frameBytes, VideoPacketRecord* record, std::FILE* dumpOut,
+                                    uint32_t frame, uint32_t packet)
+{
+    try {
+        ReadVideoPacketHeader(frameBytes, m_version, record, dumpOut, false);
+    } catch (const SimpleException& e) {
+        QVX_THROW("Video packet %u in frame %u: %s", packet, frame, e.Message().c_str());
+    }
+    m_currentRtpTs = record->header.PktRTPHeader2;
+    return m_currentRtpTs;
+}
+
+void QVXVideoFile::CopyPacketPayload(ReadCursor& frame, VideoPacketRecord* packet)
+{
+    if (packet->payloadSize > VideoPacketRecord::kMaxPayload)
+        QVX_THROW("Packet payload of %u bytes exceeds the %u bytes a packet may hold", packet->payloadSize,
+                  VideoPacketRecord::kMaxPayload);
+    const std::span<const uint8_t> payload = VideoPacketPayload(frame, packet->payloadSize);
+    std::memcpy(packet->payload, payload.data(), payload.size());
+}
+
 void QVXVideoFile::ReadPacketPayload(VideoPacketRecord* packet, std::FILE*, bool wantData)
 {
+    // The record's buffer bounds the read here, whoever read the header.
+    if (wantData && packet->payloadSize > VideoPacketRecord::kMaxPayload)
+        QVX_THROW("Packet payload of %u bytes exceeds the %u bytes a packet may hold", packet->payloadSize,
+                  VideoPacketRecord::kMaxPayload);
     ReadVidPayload(m_file, packet->payloadSize, wantData ? packet->payload : nullptr);
 }
 

@@ -7,9 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "core/ReadCursor.h"
 #include "core/SimpleException.h"
 #include "media/QVXFile.h"
 #include "media/video/PayloadLayout.h"
+#include "media/video/VideoFrameBlock.h"
 #include "media/video/VideoHeaderRecord.h"
 
 class QVXMediaData;
@@ -94,6 +96,9 @@ public:
     // ReadPacket for packet `packet` of frame `frame` (both from 1): a
     // refused packet header is reported with both numbers.
     uint32_t ReadPacketOf(VideoPacketRecord* record, std::FILE* dumpOut, uint32_t frame, uint32_t packet);
+    // The same for a packet of a frame read whole (see VideoFrameBlock).
+    uint32_t ReadPacketOf(ReadCursor& frameBytes, VideoPacketRecord* record, std::FILE* dumpOut, uint32_t frame,
+                          uint32_t packet);
 
     VideoHeaderRecord m_vidHeaders;
     VideoFrameHeaderRecord m_frameHeader;
@@ -112,9 +117,21 @@ public:
     uint32_t m_framePos = 0;
 
 private:
+    // Where the frame being copied starts in the source and the destination.
+    struct FramePositions {
+        uint64_t source = 0;
+        uint64_t dest = 0;
+    };
+
+    // Copies the packet's payload (its size checked when its header was read)
+    // from the frame into the record.
+    static void CopyPacketPayload(ReadCursor& frame, VideoPacketRecord* packet);
     void ReadHintFrame(std::FILE* dumpOut, bool build);
     // Depacketises one packet into the media sample and gives it its hint
     // packet; returns the bytes it added to the sample.
     uint32_t AddHintPacket(const VideoPacketRecord& packet, std::span<uint8_t> frame, uint32_t copyOffset);
-    void CopyFrame(std::FILE* dest, uint32_t version, uint32_t frame, uint32_t* firstTs, uint32_t* lastTs);
+    void CopyFrame(std::FILE* dest, uint32_t version, uint32_t frame, FramePositions* at, uint32_t* firstTs,
+                   uint32_t* lastTs);
+
+    VideoFrameBlock m_frameBlock;
 };

@@ -1,4 +1,5 @@
 #include <memory>
+#include <span>
 
 #include "core/FileIo.h"
 #include "core/Log.h"
@@ -52,13 +53,18 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
         if (!Rewind())
             QVX_THROW("Unable to seek to first frame");
         ClearIndex();
+        // Both positions are kept here from now on: asking the C library
+        // would cost system calls per frame.
+        FramePositions at;
+        at.source = TellFile(m_file);
+        at.dest = TellFile(dest);
         uint32_t firstTs = 0;
         uint32_t lastTs = 0;
         const uint32_t nFrames = m_propHeader.nFrames;
         QVX_DBG("Writing %d video frames starting at %d", static_cast<int>(nFrames),
-                static_cast<int>(TellOffset32(dest)));
+                static_cast<int>(Offset32(at.dest)));
         for (uint32_t i = 0; i < nFrames; ++i)
-            CopyFrame(dest, version, i, &firstTs, &lastTs);
+            CopyFrame(dest, version, i, &at, &firstTs, &lastTs);
         // Truncated to whole milliseconds, as stored files have it.
         m_vidHeaders.FileInfo.MediaLengthMs = (lastTs - firstTs) / 90;
         QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(lastTs), static_cast<int>(firstTs),
@@ -68,13 +74,17 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
 
 // Copies frame i (from 0): every packet with its timing and RTP words, sizes
 // recomputed for the destination version, the I-frame marked and indexed.
-void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, uint32_t* firstTs, uint32_t* lastTs)
+// The frame is read whole and its packets parsed from memory, twice: the
+// first pass checks them and sums their payloads for the frame header, the
+// second copies them.
+void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, FramePositions* at, uint32_t* firstTs,
+                             uint32_t* lastTs)
 {
     QVX_DBG2("Writing frame %d", static_cast<int>(i + 1));
     VideoFrameSetIFrame(version, &m_frameHeader, 0);
-    const uint32_t framePos = TellOffset32(dest);
-    const uint32_t srcPos = TellOffset32(m_file);
-    ReadFrameHeader(nullptr);
+    const uint32_t framePos = Offset32(at->dest);
+    const uint32_t srcPos = Offset32(at->source);
+    const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
     const uint32_t count = VideoFrameGetPacketCount(m_version, &m_frameHeader);
     const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
     const uint32_t pad = VideoFrameGetPad(m_version, &m_frameHeader);
@@ -84,24 +94,25 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, uint
     if (srcPos > m_fileSize || size > m_fileSize - srcPos || size < VideoFrameHeaderSizeLogged(m_version))
         QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
                   static_cast<int>(i + 1), srcPos, m_fileSize, size);
+    ReadCursor frame = m_frameBlock.ReadRest(m_file, size, m_fileSize - srcPos - headerSize);
+    at->source += size;
     const uint32_t frameEnd = srcPos + size;
-    // Two passes over the packets: the first checks them and sums their
-    // payloads for the frame header, the second copies them one at a time.
-    // Holding a frame's packets instead would let a hostile frame of many
-    // tiny packets claim hundreds of times its own size in memory.
-    const uint64_t packetsStart = TellFile(m_file);
+    const size_t packetsStart = frame.position();
     auto packet = std::make_unique<VideoPacketRecord>();
     uint64_t payloadTotal = 0;
     for (uint32_t j = 0; j < count; ++j) {
         QVX_DBG2("About to retrieve packet %d", static_cast<int>(j + 1));
-        const uint32_t pktPos = TellOffset32(m_file);
-        ReadPacketOf(packet.get(), nullptr, i + 1, j + 1);
-        if (pktPos > frameEnd || packet->header.PacketSize > frameEnd - pktPos)
+        const uint32_t pktPos = srcPos + headerSize + static_cast<uint32_t>(frame.position());
+        ReadPacketOf(frame, packet.get(), nullptr, i + 1, j + 1);
+        if (packet->header.PacketSize > frameEnd - pktPos)
             QVX_THROW("Video packet %d in frame %d appears to be corrupt.  File position: %u  File size: %u  "
                       "Packet size: %u",
                       static_cast<int>(j + 1), static_cast<int>(i + 1), pktPos, m_fileSize, packet->header.PacketSize);
         // Only the first payload is needed now: it decides the I-frame mark.
-        ReadVidPayload(m_file, packet->payloadSize, j == 0 ? packet->payload : nullptr);
+        if (j == 0)
+            CopyPacketPayload(frame, packet.get());
+        else
+            frame.skip(packet->payloadSize, "packet payload");
         payloadTotal += packet->payloadSize;
         if (j == 0) {
             const uint32_t ts = packet->header.PktRTPHeader2;
@@ -121,21 +132,21 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, uint
         QVX_THROW("Video frame %d is too large: %llu bytes", static_cast<int>(i + 1),
                   static_cast<unsigned long long>(frameSize));
     WriteFrameHeader(dest, static_cast<uint32_t>(frameSize), version);
-    SeekFile(m_file, packetsStart);
+    frame.seek(packetsStart);
     for (uint32_t j = 0; j < count; ++j) {
         QVX_DBG2("Writing packet %d", static_cast<int>(j + 1));
-        ReadPacketOf(packet.get(), nullptr, i + 1, j + 1);
-        ReadVidPayload(m_file, packet->payloadSize, packet->payload);
+        ReadPacketOf(frame, packet.get(), nullptr, i + 1, j + 1);
+        const std::span<const uint8_t> payload = VideoPacketPayload(frame, packet->payloadSize);
         packet->header.PacketSize = packet->payloadSize + VideoPacketHeaderSize(version);
         // The extension bytes were skipped, not copied: announcing them in
         // the output would make its reader skip payload bytes instead.
         packet->ExtDataSize = 0;
         WriteVideoPacketHeader(dest, version, packet.get());
-        WriteVidPayload(dest, packet->payloadSize, packet->payload);
+        WriteVidPayload(dest, packet->payloadSize, payload.data());
     }
-    if (pad != 0)
-        ReadVidPayload(m_file, pad, nullptr);
+    frame.skip(pad, "frame padding");
     WriteVideoFramePadding(dest, pad);
+    at->dest += frameSize;
 }
 
 void QVXVideoFile::WriteFrameHeader(std::FILE* dest, uint32_t frameSize, uint32_t version)

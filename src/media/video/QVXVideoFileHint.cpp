@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/MediaFormats.h"
 #include "media/video/H264NalUnits.h"
@@ -36,19 +37,22 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
     m_frameBuffer.reset();
     m_frameBufferSize = 0;
 
-    ReadFrameHeader(nullptr);
+    const uint64_t framePos = TellFile(m_file);
+    const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
     const uint32_t frameNumber = m_frameIndex + 1;
     const uint32_t frameSize = VideoFrameGetSize(m_version, &m_frameHeader);
     const uint32_t packetCount = VideoFrameGetPacketCount(m_version, &m_frameHeader);
     QVX_DBG2("Frame %d:  FrameSize: %d  Retrieving %d packets", m_frameIndex, frameSize, packetCount);
+    const uint64_t bodyStart = framePos + headerSize;
+    if (frameSize > m_fileSize || bodyStart > m_fileSize)
+        QVX_THROW("Video frame %u claims %u bytes, more than the file holds", frameNumber, frameSize);
+    ReadCursor frame = m_frameBlock.ReadRest(m_file, frameSize, m_fileSize - bodyStart);
 
     // The media sample never holds more than the frame's payloads, save the
     // longer length fields an aggregate may be rewritten with: twice the frame
     // bounds it. Every copy is bounded by the buffer all the same.
     uint32_t capacity = 0;
     if (build) {
-        if (m_fileSize > 0 && frameSize > m_fileSize)
-            QVX_THROW("Video frame %u claims %u bytes, more than the file holds", frameNumber, frameSize);
         capacity = frameSize <= 0x7FFFFFFFu ? frameSize * 2 : 0xFFFFFFFFu;
         m_frameBuffer.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
         if (!m_frameBuffer)
@@ -58,10 +62,12 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
     uint32_t copyOffset = 0;
     auto packet = std::make_unique<VideoPacketRecord>();
     for (uint32_t j = 0; j < packetCount; ++j) {
-        ReadPacketOf(packet.get(), dumpOut, frameNumber, j + 1);
-        ReadPacketPayload(packet.get(), dumpOut, build);
-        if (!build)
+        ReadPacketOf(frame, packet.get(), dumpOut, frameNumber, j + 1);
+        if (!build) {
+            frame.skip(packet->payloadSize, "packet payload");
             continue;
+        }
+        CopyPacketPayload(frame, packet.get());
         try {
             copyOffset += AddHintPacket(*packet, {m_frameBuffer.get(), capacity}, copyOffset);
         } catch (const SimpleException& e) {
@@ -71,10 +77,7 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
     const uint32_t pad = VideoFrameGetPad(m_version, &m_frameHeader);
     if (pad > kMaxFramePad)
         QVX_THROW("Invalid frame padding: %d", pad);
-    if (pad > 0) {
-        uint8_t discard[kMaxFramePad];
-        ReadVidPayload(m_file, pad, discard);
-    }
+    frame.skip(pad, "frame padding");
     if (m_frameIndex == 0)
         m_firstRtpTs = packet->header.PktRTPHeader2;
     m_frameIndex += 1;

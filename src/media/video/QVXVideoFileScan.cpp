@@ -29,6 +29,7 @@ uint32_t QVXVideoFile::ScanFrames()
 // Every frame must hold at least its header and end inside the file, and
 // every packet must hold at least its header and end inside its frame, so
 // each step moves forward and no size can carry the scan past the file.
+// Each frame is read whole, its packets walked in memory.
 // Sizes are compared as `size > end - pos`, which cannot overflow.
 void QVXVideoFile::ScanAllFrames()
 {
@@ -40,7 +41,7 @@ void QVXVideoFile::ScanAllFrames()
     const uint32_t frameHeaderSize = VideoFrameHeaderSizeLogged(m_version);
     auto packet = std::make_unique<VideoPacketRecord>();
     for (uint32_t i = 0; i < nFrames; ++i) {
-        ReadFrameHeader(nullptr);
+        const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
         const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
         const uint32_t count = VideoFrameGetPacketCount(m_version, &m_frameHeader);
         QVX_DBG2("Frame %d.  framePos: %d.  Size: %d.  Packets: %d", static_cast<int>(i + 1), static_cast<int>(pos),
@@ -48,23 +49,23 @@ void QVXVideoFile::ScanAllFrames()
         if (pos > m_fileSize || size > m_fileSize - pos || size < frameHeaderSize)
             QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
                       static_cast<int>(i + 1), pos, m_fileSize, size);
+        ReadCursor frame = m_frameBlock.ReadRest(m_file, size, m_fileSize - pos - headerSize);
         const uint32_t frameEnd = pos + size;
-        uint32_t pktPos = TellOffset32(m_file);
         for (uint32_t j = 0; j < count; ++j) {
-            ReadPacketOf(packet.get(), nullptr, i + 1, j + 1);
+            const size_t start = frame.position();
+            const uint32_t pktPos = pos + headerSize + static_cast<uint32_t>(start);
+            ReadPacketOf(frame, packet.get(), nullptr, i + 1, j + 1);
             const uint32_t packetSize = packet->header.PacketSize;
             QVX_DBG2(" Packet %d.  pktPos: %d.  Size: %d", static_cast<int>(j + 1), static_cast<int>(pktPos),
                      static_cast<int>(packetSize));
-            if (pktPos > frameEnd || packetSize > frameEnd - pktPos)
+            if (packetSize > frameEnd - pktPos)
                 QVX_THROW("Video packet %d in frame %d appears to be corrupt.  File position: %u  File size: %u  "
                           "Packet size: %u",
                           static_cast<int>(j + 1), static_cast<int>(i + 1), pktPos, m_fileSize, packetSize);
-            pktPos += packetSize;
-            SeekFile(m_file, pktPos);
+            frame.seek(start + packetSize, "next packet");
         }
         ++m_physicalFrames;
         pos = frameEnd;
-        SeekFile(m_file, pos);
     }
     m_framesScanned = true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/FileIo.h"
@@ -10,6 +11,7 @@
 #include "media/PROP_Header_Info.h"
 #include "media/QVXFile.h"
 #include "media/video/RawVideoWriters.h"
+#include "media/video/VideoFrameBlock.h"
 #include "media/video/VideoFrameStatistics.h"
 #include "media/video/VideoHeaderRecord.h"
 #include "media/video/VideoLayout.h"
@@ -35,11 +37,15 @@ void SeekTo(std::FILE* in, uint64_t offset)
         QVX_THROW("Unable to seek to offset %llu", static_cast<unsigned long long>(offset));
 }
 
-FilePtr OpenOutput(const std::string& name, const char* mode)
+// Dumps and rips are written a line or a payload at a time: a large buffer
+// turns that into a few large writes. The buffer must outlive the file.
+FilePtr OpenOutput(const std::string& name, const char* mode, std::vector<char>* buffer)
 {
     std::FILE* f = std::fopen(name.c_str(), mode);
     if (f == nullptr)
         QVX_THROW("Unable to open file: %s", name.c_str());
+    buffer->resize(kLargeFileBuffer);
+    std::setvbuf(f, buffer->data(), _IOFBF, buffer->size());
     return FilePtr(f);
 }
 
@@ -92,15 +98,18 @@ void DumpVideoFile(const std::string& inputName, const std::string& outName, uin
     VideoHeaderRecord headers;
     PROP_Header_Info prop;
     const std::string csvName = inputName + ".csv";
+    std::vector<char> textBuffer;
+    std::vector<char> ripBuffer;
     FilePtr textOut;
     if (!IsRip(mode) && !outName.empty()) {
         // Opening the dump truncates it before the input is read.
         RefuseSameFile(outName, inputName);
-        textOut = OpenOutput(outName, "w");
+        textOut = OpenOutput(outName, "w", &textBuffer);
     }
     std::FILE* out = textOut ? textOut.get() : stdout;
 
-    FilePtr in(OpenFileForRead(inputName.c_str(), nullptr));
+    std::vector<char> inBuffer;
+    FilePtr in(OpenFileForRead(inputName.c_str(), nullptr, &inBuffer));
     // The statistics are a by-product: without their file the rip goes on.
     FilePtr csv;
     if (mode == VideoDumpMode::kRipDetails)
@@ -116,7 +125,7 @@ void DumpVideoFile(const std::string& inputName, const std::string& outName, uin
             PrintTableTitle(out);
         if (IsRip(mode)) {
             ripName = RipName(inputName, outName, codecId);
-            ripOut = OpenOutput(ripName, "wb");
+            ripOut = OpenOutput(ripName, "wb", &ripBuffer);
             out = ripOut.get();
         }
         if (fseeko(in.get(), static_cast<off_t>(prop.Size), SEEK_SET) != 0)
@@ -145,79 +154,85 @@ void DumpVideoFrames(uint32_t nFrames, uint32_t version, uint32_t codecId, uint3
                      std::FILE* out, VideoFrameStatistics* statistics)
 {
     uint32_t lastTimestamp = 0;
-    const uint32_t headerSize = VideoFrameHeaderSizeLogged(version);
+    // The position is kept here: asking the C library would cost a system
+    // call per frame, and a seek would throw its read buffer away.
+    uint64_t pos = TellFile(in);
+    const uint64_t fileSize = FileSizeOf(in);
+    VideoFrameBlock block;
     for (uint32_t k = 1; k <= nFrames; ++k) {
-        const uint64_t pos = TellFile(in);
         VideoFrameHeaderRecord frame;
+        std::FILE* headerOut = nullptr;
+        bool longForm = false;
         switch (mode) {
         case VideoDumpMode::kPacketTable:
             std::fprintf(out, "%-8d ", static_cast<int>(k));
-            ReadVideoFrameHeaderForVersion(in, version, &frame, out, false);
+            headerOut = out;
             break;
         case VideoDumpMode::kFullDump:
             std::fprintf(out, "------------------------------------\n");
             std::fprintf(out, "Frame %d:\n", static_cast<int>(k));
-            ReadVideoFrameHeaderForVersion(in, version, &frame, out, true);
+            headerOut = out;
+            longForm = true;
             break;
         case VideoDumpMode::kRipDetails:
             Progress("Frame %d:\n", static_cast<int>(k));
-            ReadVideoFrameHeaderForVersion(in, version, &frame, nullptr, false);
             break;
         default:
-            ReadVideoFrameHeaderForVersion(in, version, &frame, nullptr, false);
             break;
         }
+        const uint32_t headerSize = block.ReadHeader(in, version, &frame, headerOut, longForm);
         const uint32_t frameSize = VideoFrameGetSize(version, &frame);
         // A frame must at least hold its header, or the next frame would be
         // read from inside this one (or from the same place, forever).
         if (frameSize < headerSize)
             QVX_THROW("Invalid frame size %u of frame %u: smaller than its %u-byte frame header", frameSize, k,
                       headerSize);
+        const uint64_t bodyStart = pos + headerSize;
+        ReadCursor packets = block.ReadRest(in, frameSize, fileSize > bodyStart ? fileSize - bodyStart : 0);
+        pos += frameSize;
         const uint32_t packetCount = VideoFrameGetPacketCount(version, &frame);
         bool iFrame = false;
-        const uint32_t bytes = DumpVideoFrame(packetCount, version, codecId, mode, &lastTimestamp, in, out, &iFrame);
+        const uint32_t bytes =
+            DumpVideoFrame(packetCount, version, codecId, mode, &lastTimestamp, packets, out, &iFrame);
         if (mode == VideoDumpMode::kPacketTable && packetCount == 0)
             std::fprintf(out, "\n");
         if (mode == VideoDumpMode::kFullDump)
             std::fprintf(out, "\n");
         if (mode == VideoDumpMode::kRipDetails && statistics != nullptr)
             statistics->AddFrame(k, bytes, iFrame);
-        SeekTo(in, pos + frameSize);
     }
 }
 
 uint32_t DumpVideoFrame(uint32_t packetCount, uint32_t version, uint32_t codecId, uint32_t mode,
-                        uint32_t* lastTimestamp, std::FILE* in, std::FILE* out, bool* firstPacketIsIFrame)
+                        uint32_t* lastTimestamp, ReadCursor& frame, std::FILE* out, bool* firstPacketIsIFrame)
 {
     uint32_t frameBytes = 0;
-    std::vector<uint8_t> payload;
     for (uint32_t j = 1; j <= packetCount; ++j) {
-        const uint64_t pos = TellFile(in);
+        const size_t pos = frame.position();
         VideoPacketRecord packet;
         if (mode == VideoDumpMode::kPacketTable) {
             if (j > 1)
                 std::fprintf(out, "%-8s %-8s %-8s %-8s ", "", "", "", "");
             std::fprintf(out, "%-8d ", static_cast<int>(j));
-            ReadVideoPacketHeader(in, version, &packet, out, false);
+            ReadVideoPacketHeader(frame, version, &packet, out, false);
             std::fprintf(out, "%-10u \n", packet.header.PktRTPHeader2 - *lastTimestamp);
             *lastTimestamp = packet.header.PktRTPHeader2;
-            SeekTo(in, pos + packet.header.PacketSize);
+            frame.seek(pos + packet.header.PacketSize, "next packet");
             continue;
         }
         if (mode == VideoDumpMode::kFullDump) {
             std::fprintf(out, "-------------------\n");
             std::fprintf(out, "Packet %d:\n", static_cast<int>(j));
-            ReadVideoPacketHeader(in, version, &packet, out, true);
+            ReadVideoPacketHeader(frame, version, &packet, out, true);
         } else {
-            ReadVideoPacketHeader(in, version, &packet, nullptr, false);
+            ReadVideoPacketHeader(frame, version, &packet, nullptr, false);
         }
         const uint32_t size = packet.payloadSize;
         if (mode == VideoDumpMode::kRipDetails) {
             Progress("  packet %d payload: %d\n", static_cast<int>(j), static_cast<int>(size));
             frameBytes += size;
         }
-        payload.resize(size);
-        ReadVidPayload(in, size, payload.data());
+        const std::span<const uint8_t> payload = VideoPacketPayload(frame, size);
         if (mode == VideoDumpMode::kFullDump) {
             (void)WriteRawVideoPayload(codecId, size, payload.data(), out, false);
             std::fprintf(out, "\n");
@@ -226,7 +241,7 @@ uint32_t DumpVideoFrame(uint32_t packetCount, uint32_t version, uint32_t codecId
             if (j == 1)
                 *firstPacketIsIFrame = RawPayloadIsIFrame(codecId, size, payload.data());
         }
-        SeekTo(in, pos + packet.header.PacketSize);
+        frame.seek(pos + packet.header.PacketSize, "next packet");
     }
     if (mode == VideoDumpMode::kRipDetails)
         Progress(" frame payload: %d\n", static_cast<int>(frameBytes));

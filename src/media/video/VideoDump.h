@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ReadCursor.h"
+
 class VideoFrameStatistics;
 
 // What DumpVideoFile produces.
@@ -23,9 +25,10 @@ void DumpVideoFile(const std::string& inputName, const std::string& outName, uin
 
 void DumpVideoFrames(uint32_t nFrames, uint32_t version, uint32_t codecId, uint32_t mode, std::FILE* in,
                      std::FILE* out, VideoFrameStatistics* statistics);
-// The packets of one frame; returns their payload bytes in mode 4, else 0.
+// The packets of one frame, read whole; returns their payload bytes in
+// mode 4, else 0.
 uint32_t DumpVideoFrame(uint32_t packetCount, uint32_t version, uint32_t codecId, uint32_t mode,
-                        uint32_t* lastTimestamp, std::FILE* in, std::FILE* out, bool* firstPacketIsIFrame);
+                        uint32_t* lastTimestamp, ReadCursor& frame, std::FILE* out, bool* firstPacketIsIFrame);
 void DumpVidIndexTable(std::FILE* in, uint32_t nIndex, uint32_t IOffset, std::FILE* out);
 
 // The extension a rip of the codec gets; null for an unknown codec.

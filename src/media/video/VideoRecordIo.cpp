@@ -1,6 +1,5 @@
 #include "media/video/VideoRecordIo.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "core/FileIo.h"
@@ -11,24 +10,15 @@
 
 namespace {
 
-[[gnu::format(printf, 2, 3)]] void Dump(std::FILE* out, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(out, format, args);
-    va_end(args);
-}
-
 int Int(uint32_t v) { return static_cast<int>(v); }
 
-void DumpDci(std::FILE* out, const uint8_t* dci, uint32_t size)
+// Reads a record and dumps it when out is given.
+template <typename Source, typename R>
+void ReadShown(Source&& in, R& r, std::FILE* out)
 {
-    for (uint32_t i = 0; i < size; ++i) {
-        Dump(out, "%02X ", dci[i]);
-        if ((i + 1) % 16 == 0)
-            Dump(out, "\n");
-    }
-    Dump(out, "\n");
+    in.Read(r);
+    if (out != nullptr)
+        DumpFields(out, r);
 }
 
 // The configuration read is always the codec's whole record: a stored size
@@ -40,172 +30,118 @@ void WarnOnConfigSize(const VID_Header_CodecInfo& info, uint32_t recordSize)
                  info.SizeOfCodecConfig, info.VideoCodecName, recordSize);
 }
 
-void SkipExtension(std::FILE* f, uint32_t n)
+template <typename R>
+void ReadDumped(std::FILE* f, R* r, std::FILE* out)
 {
-    if (fseeko(f, static_cast<off_t>(n), SEEK_CUR) != 0)
-        QVX_THROW("Unable to skip %u bytes of extended data", n);
+    ReadShown(FileRecordSource{f}, *r, out);
+}
+
+// The packet table's row of a frame: its three sizes, no I-frame mark.
+template <typename Frame>
+void DumpFrameRow(std::FILE* out, const Frame& r)
+{
+    std::fprintf(out, "%-8d %-8d %-8d ", Int(r.FrameSize), Int(r.PacketCount), Int(r.FramePad));
+}
+
+// The long form dumps the record; the short form prints its table row.
+template <typename R, typename Row>
+void DumpRecordOrRow(std::FILE* out, const R& r, bool longForm, Row row)
+{
+    if (out == nullptr)
+        return;
+    if (longForm)
+        DumpFields(out, r);
+    else
+        row(out, r);
+}
+
+void DumpPacketRow(std::FILE* out, const VID_RTPPacket& r)
+{
+    std::fprintf(out, "%-8d %-8d %08X %10u ", Int(r.PacketSize), Int(r.PktArriavalTimeOffset), r.PktRTPHeader1,
+                 r.PktRTPHeader2);
 }
 
 }  // namespace
 
-void ReadVidHeaderNTSInfo(std::FILE* f, VID_Header_NTSInfo* r, std::FILE* out)
+uint32_t ReadVideoFrameHeaderFixed(std::FILE* f, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* out,
+                                   bool longForm)
 {
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_Header_NTSInfo:\n");
-    Dump(out, "  sizeof():                 %d\n  StartVideoNTS:            %u\n  StartAudioNTS:            %u\n",
-         Int(r->kSize), r->StartVideoNTS, r->StartAudioNTS);
+    FileRecordSource in{f};
+    if (version == 9) {
+        in.Read(r->frameV2);
+        DumpRecordOrRow(out, r->frameV2, longForm, DumpFrameRow<VID_VideoFrameV2>);
+        return 0;
+    }
+    in.Read(r->frame);
+    DumpRecordOrRow(out, r->frame, longForm, DumpFrameRow<VID_VideoFrame>);
+    if (version < 10)
+        return 0;
+    VID_ExtDataSize ext;
+    VID_FrameInfo info;
+    ReadShown(in, ext, longForm ? out : nullptr);
+    ReadShown(in, info, longForm ? out : nullptr);
+    r->ExtDataSize = ext.ExtDataSize;
+    r->frmFlags = info.frmFlags;
+    if (r->ExtDataSize <= VID_FrameInfo::kSize)
+        return 0;
+    QVX_WARN("%d bytes of Extra extended data found in Packet", Int(r->ExtDataSize - 4));
+    return r->ExtDataSize - 4;
 }
 
-void ReadVidHeaderIndxInfo(std::FILE* f, VID_Header_IndxInfo* r, std::FILE* out)
+namespace {
+
+template <typename Source>
+void ReadPacketHeaderFrom(Source& in, uint32_t version, VideoPacketRecord* r, std::FILE* out, bool longForm)
 {
-    ReadRecord(f, *r);
-    if (out == nullptr)
+    in.Read(r->header);
+    DumpRecordOrRow(out, r->header, longForm, DumpPacketRow);
+    uint32_t headerSize = VideoPacketHeaderSize(version);
+    // A size below the header would wrap the payload size to about 4 GiB.
+    if (r->header.PacketSize < headerSize)
+        QVX_THROW("Invalid packet size %u: smaller than its %u-byte packet header", r->header.PacketSize, headerSize);
+    r->payloadSize = VideoPayloadSize(version, r->header.PacketSize);
+    if (r->payloadSize > VideoPacketRecord::kMaxPayload)
+        QVX_THROW("Invalid packet size %u: its payload of %u bytes exceeds the %u bytes a packet may hold",
+                  r->header.PacketSize, r->payloadSize, VideoPacketRecord::kMaxPayload);
+    if (version < 10)
         return;
-    Dump(out, "VID_Header_IndxInfo:\n");
-    Dump(out, "  sizeof():                 %d\n  nIndex:                   %d\n  IOffset:                  %d\n",
-         Int(r->kSize), Int(r->nIndex), Int(r->IOffset));
+    VID_ExtDataSize ext;
+    ReadShown(in, ext, longForm ? out : nullptr);
+    r->ExtDataSize = ext.ExtDataSize;
+    if (r->ExtDataSize != 0) {
+        QVX_WARN("%d bytes of Extra extended data found in Packet", Int(r->ExtDataSize));
+        in.Skip(r->ExtDataSize, "extended data");
+    }
 }
 
-void ReadVidHeaderCodecInfo(std::FILE* f, VID_Header_CodecInfo* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    // The name field need not end in a zero: print its eight bytes at most.
-    Dump(out, "VID_Header_CodecInfo:\n");
-    Dump(out,
-         "  sizeof():                 %d\n  VideoCodecName:           %.8s\n"
-         "  FrameRate:                0x%08X (16.16 format)\n  BitRate:                  %d (bits / second)\n"
-         "  ImageWidth:               %d\n  ImageHeight:              %d\n  SizeOfCodecConfig:        %d\n",
-         Int(r->kSize), r->VideoCodecName, r->FrameRate, Int(r->BitRate), Int(r->ImageWidth), Int(r->ImageHeight),
-         Int(r->SizeOfCodecConfig));
-}
+}  // namespace
 
-void ReadVidH263CodecConfig(std::FILE* f, VID_Header_H263CodecConfig* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_Header_H263CodecConfig:\n");
-    Dump(out, "  sizeof():                 %d\n  profile:                  %d\n  level:                    %d\n",
-         Int(r->kSize), Int(r->profile), Int(r->level));
-}
-
-void ReadVidH264CodecConfig(std::FILE* f, VID_Header_H264CodecConfig* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_Header_H264CodecConfig:\n");
-    Dump(out,
-         "  sizeof():                 %d\n  profile:                  %d\n  profile_iop:              %d\n"
-         "  level:                    %d\n  nalUnitLengthSize:        %d\n  dciSize:                  %d\n"
-         "  dciBuffer:\n",
-         Int(r->kSize), Int(r->profile), Int(r->profile_iop), Int(r->level), r->nalUnitLengthSize, r->dciSize);
-    DumpDci(out, r->dciBuffer, r->dciSize);
-}
-
-void ReadVidMPEG4CodecConfig(std::FILE* f, VID_Header_MPEG4CodecConfig* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_Header_MPEG4CodecConfig:\n");
-    Dump(out,
-         "  sizeof():                 %d\n  profilelevelID:           %d\n  dciSize:                  %d\n"
-         "  dciBuffer:\n",
-         Int(r->kSize), Int(r->profilelevelID), r->dciSize);
-    DumpDci(out, r->dciBuffer, r->dciSize);
-}
-
-void ReadVidFileInfo(std::FILE* f, VID_FileInfo* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_FileInfo:\n");
-    Dump(out, "  sizeof():                 %d\n  MediaLengthMs:            %d\n", Int(r->kSize), Int(r->MediaLengthMs));
-}
-
-void ReadVidExtDataSize(std::FILE* f, VID_ExtDataSize* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_ExtDataSize:\n");
-    Dump(out, "  sizeof():                 %d\n  ExtDataSize:              %d\n", Int(r->kSize), Int(r->ExtDataSize));
-}
-
-void ReadVidFrameInfo(std::FILE* f, VID_FrameInfo* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_FrameInfo:\n");
-    Dump(out, "  sizeof():                 %d\n  frmFlags:                 0x%X\n", Int(r->kSize), r->frmFlags);
-}
-
-void ReadVidIframeIndx(std::FILE* f, VID_IframeIndx* r, std::FILE* out)
-{
-    ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    Dump(out, "VID_IframeIndx:\n");
-    Dump(out,
-         "  sizeof():                 %d\n  offset:                   %u\n  timestamp:                %u\n"
-         "  framenum:                 %u\n",
-         Int(r->kSize), r->offset, r->timestamp, r->framenum);
-}
-
+void ReadVidHeaderNTSInfo(std::FILE* f, VID_Header_NTSInfo* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidHeaderIndxInfo(std::FILE* f, VID_Header_IndxInfo* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidHeaderCodecInfo(std::FILE* f, VID_Header_CodecInfo* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidH263CodecConfig(std::FILE* f, VID_Header_H263CodecConfig* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidH264CodecConfig(std::FILE* f, VID_Header_H264CodecConfig* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidMPEG4CodecConfig(std::FILE* f, VID_Header_MPEG4CodecConfig* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidFileInfo(std::FILE* f, VID_FileInfo* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidExtDataSize(std::FILE* f, VID_ExtDataSize* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidFrameInfo(std::FILE* f, VID_FrameInfo* r, std::FILE* out) { ReadDumped(f, r, out); }
+void ReadVidIframeIndx(std::FILE* f, VID_IframeIndx* r, std::FILE* out) { ReadDumped(f, r, out); }
 void ReadVidVideoFrame(std::FILE* f, VID_VideoFrame* r, std::FILE* out, bool longForm)
 {
     ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    if (!longForm) {
-        Dump(out, "%-8d %-8d %-8d ", Int(r->FrameSize), Int(r->PacketCount), Int(r->FramePad));
-        return;
-    }
-    Dump(out, "VID_VideoFrame:\n");
-    Dump(out,
-         "  sizeof():                 %d\n  FrameSize:                %d\n  PacketCount:              %d\n"
-         "  FramePad:                 %d\n",
-         Int(r->kSize), Int(r->FrameSize), Int(r->PacketCount), Int(r->FramePad));
+    DumpRecordOrRow(out, *r, longForm, DumpFrameRow<VID_VideoFrame>);
 }
 
 void ReadVidVideoFrameV2(std::FILE* f, VID_VideoFrameV2* r, std::FILE* out, bool longForm)
 {
     ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    if (!longForm) {
-        Dump(out, "%-8d %-8d %-8d ", Int(r->FrameSize), Int(r->PacketCount), Int(r->FramePad));
-        return;
-    }
-    Dump(out, "VID_VideoFrameV2:\n");
-    Dump(out,
-         "  sizeof():                 %d\n  FrameSize:                %d\n  PacketCount:              %d\n"
-         "  is_Iframe:                %d\n  FramePad:                 %d\n",
-         Int(r->kSize), Int(r->FrameSize), Int(r->PacketCount), Int(r->is_Iframe), Int(r->FramePad));
+    DumpRecordOrRow(out, *r, longForm, DumpFrameRow<VID_VideoFrameV2>);
 }
 
 void ReadVidRTPPacket(std::FILE* f, VID_RTPPacket* r, std::FILE* out, bool longForm)
 {
     ReadRecord(f, *r);
-    if (out == nullptr)
-        return;
-    if (!longForm) {
-        Dump(out, "%-8d %-8d %08X %10u ", Int(r->PacketSize), Int(r->PktArriavalTimeOffset), r->PktRTPHeader1,
-             r->PktRTPHeader2);
-        return;
-    }
-    Dump(out, "VID_RTPPacket:\n");
-    Dump(out,
-         "  sizeof():                 %d\n  PacketSize:               %d\n  PktArriavalTimeOffset:    %d\n"
-         "  PktRTPHeader1:            0x%X\n  PktRTPHeader2 (TS):       %u\n",
-         Int(r->kSize), Int(r->PacketSize), Int(r->PktArriavalTimeOffset), r->PktRTPHeader1, r->PktRTPHeader2);
+    DumpRecordOrRow(out, *r, longForm, DumpPacketRow);
 }
 
 void WriteVidHeaderNTSInfo(std::FILE* f, const VID_Header_NTSInfo* r) { WriteRecord(f, *r); }
@@ -233,6 +169,13 @@ void ReadVidPayload(std::FILE* f, uint32_t n, uint8_t* buffer)
     if (n == 0)
         QVX_THROW("Unable to read %d bytes from file", 0);
     ReadExact(f, buffer, n);
+}
+
+std::span<const uint8_t> VideoPacketPayload(ReadCursor& frame, uint32_t n)
+{
+    if (n == 0)
+        QVX_THROW("Unable to read %d bytes from file", 0);
+    return frame.bytes(n, "packet payload");
 }
 
 void WriteVidPayload(std::FILE* f, uint32_t n, const uint8_t* data)
@@ -346,23 +289,9 @@ void WriteVideoHeaders(std::FILE* f, const PROP_Header_Info* h, const VideoHeade
 void ReadVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* out,
                                     bool longForm)
 {
-    if (version == 9) {
-        ReadVidVideoFrameV2(f, &r->frameV2, out, longForm);
-        return;
-    }
-    ReadVidVideoFrame(f, &r->frame, out, longForm);
-    if (version < 10)
-        return;
-    VID_ExtDataSize ext;
-    VID_FrameInfo info;
-    ReadVidExtDataSize(f, &ext, longForm ? out : nullptr);
-    ReadVidFrameInfo(f, &info, longForm ? out : nullptr);
-    r->ExtDataSize = ext.ExtDataSize;
-    r->frmFlags = info.frmFlags;
-    if (r->ExtDataSize > VID_FrameInfo::kSize) {
-        QVX_WARN("%d bytes of Extra extended data found in Packet", Int(r->ExtDataSize - 4));
-        SkipExtension(f, r->ExtDataSize - 4);
-    }
+    const uint32_t extension = ReadVideoFrameHeaderFixed(f, version, r, out, longForm);
+    if (extension != 0)
+        FileRecordSource{f}.Skip(extension, "extended data");
 }
 
 void WriteVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, const VideoFrameHeaderRecord* r)
@@ -385,24 +314,14 @@ void WriteVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, const Video
 
 void ReadVideoPacketHeader(std::FILE* f, uint32_t version, VideoPacketRecord* r, std::FILE* out, bool longForm)
 {
-    ReadVidRTPPacket(f, &r->header, out, longForm);
-    uint32_t headerSize = VideoPacketHeaderSize(version);
-    // A size below the header would wrap the payload size to about 4 GiB.
-    if (r->header.PacketSize < headerSize)
-        QVX_THROW("Invalid packet size %u: smaller than its %u-byte packet header", r->header.PacketSize, headerSize);
-    r->payloadSize = VideoPayloadSize(version, r->header.PacketSize);
-    if (r->payloadSize > VideoPacketRecord::kMaxPayload)
-        QVX_THROW("Invalid packet size %u: its payload of %u bytes exceeds the %u bytes a packet may hold",
-                  r->header.PacketSize, r->payloadSize, VideoPacketRecord::kMaxPayload);
-    if (version < 10)
-        return;
-    VID_ExtDataSize ext;
-    ReadVidExtDataSize(f, &ext, longForm ? out : nullptr);
-    r->ExtDataSize = ext.ExtDataSize;
-    if (r->ExtDataSize != 0) {
-        QVX_WARN("%d bytes of Extra extended data found in Packet", Int(r->ExtDataSize));
-        SkipExtension(f, r->ExtDataSize);
-    }
+    FileRecordSource in{f};
+    ReadPacketHeaderFrom(in, version, r, out, longForm);
+}
+
+void ReadVideoPacketHeader(ReadCursor& in, uint32_t version, VideoPacketRecord* r, std::FILE* out, bool longForm)
+{
+    CursorRecordSource source{in};
+    ReadPacketHeaderFrom(source, version, r, out, longForm);
 }
 
 void WriteVideoPacketHeader(std::FILE* f, uint32_t version, const VideoPacketRecord* r)

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
+#include "core/ReadCursor.h"
 #include "media/PROP_Header_Info.h"
 #include "media/video/VideoHeaderRecord.h"
 
@@ -43,6 +45,8 @@ void WriteVidRTPPacket(std::FILE* f, const VID_RTPPacket* r);
 // buffer null: skips n bytes. Reading (or writing) 0 bytes is refused, as
 // the stored formats never hold an empty payload.
 void ReadVidPayload(std::FILE* f, uint32_t n, uint8_t* buffer);
+// A packet's payload from a frame in memory, refused when empty as above.
+std::span<const uint8_t> VideoPacketPayload(ReadCursor& frame, uint32_t n);
 void WriteVidPayload(std::FILE* f, uint32_t n, const uint8_t* data);
 // At most 4 zero bytes after a frame's packets.
 void WriteVideoFramePadding(std::FILE* f, uint32_t n);
@@ -58,8 +62,14 @@ void WriteVideoHeaders(std::FILE* f, const PROP_Header_Info* h, const VideoHeade
 
 void ReadVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* dumpOut,
                                     bool longForm);
+// The same, leaving the extension bytes beyond the version 10 frame
+// information unread: returns their count.
+uint32_t ReadVideoFrameHeaderFixed(std::FILE* f, uint32_t version, VideoFrameHeaderRecord* r, std::FILE* dumpOut,
+                                   bool longForm);
 void WriteVideoFrameHeaderForVersion(std::FILE* f, uint32_t version, const VideoFrameHeaderRecord* r);
 // Refuses a PacketSize below the packet header, and a payload larger than
 // the packet record, before any payload byte is read.
 void ReadVideoPacketHeader(std::FILE* f, uint32_t version, VideoPacketRecord* r, std::FILE* dumpOut, bool longForm);
+// The same from a frame in memory: the extension bytes must lie inside it.
+void ReadVideoPacketHeader(ReadCursor& in, uint32_t version, VideoPacketRecord* r, std::FILE* dumpOut, bool longForm);
 void WriteVideoPacketHeader(std::FILE* f, uint32_t version, const VideoPacketRecord* r);
