@@ -1,9 +1,7 @@
 #include "h263/H263Coefficients.h"
 
-#include <array>
-#include <cstring>
-
 #include "h263/H263Decoder.h"
+#include "h263/H263VlcTable.h"
 
 namespace {
 
@@ -56,52 +54,35 @@ struct Entry {
     uint8_t run = 0;
 };
 
-struct Tables {
-    std::array<Entry, 1u << kLookupBits> inter;  // Table 16
-    std::array<Entry, 1u << kLookupBits> intra;  // Annex I (Table I.2)
-};
+using Lookup = H263VlcTable<kLookupBits, Entry>;
 
-void Fill(std::array<Entry, 1u << kLookupBits>& table, const char* code, Entry entry)
+// Table I.2 uses the codewords of Table 16 with the same LAST but other RUN
+// and LEVEL meanings. Only the code lengths and LAST move the reader; its
+// runs are counted as 0, which can only under-count the positions of a block.
+constexpr Lookup Build(bool intra)
 {
-    uint32_t length = static_cast<uint32_t>(std::strlen(code));
-    uint32_t prefix = 0;
-    for (uint32_t i = 0; i < length; ++i)
-        prefix = (prefix << 1) | static_cast<uint32_t>(code[i] - '0');
-    uint32_t spare = kLookupBits - length;
-    for (uint32_t tail = 0; tail < (1u << spare); ++tail)
-        table[(prefix << spare) | tail] = entry;
+    Lookup table;
+    for (const TcoefCode& c : kTable16) {
+        const auto length = static_cast<uint8_t>(std::char_traits<char>::length(c.code));
+        table.Fill(c.code, Entry{length, c.last, intra ? uint8_t{0} : c.run});
+    }
+    table.Fill("0000011", Entry{kEscape, 0, 0});
+    return table;
 }
 
-const Tables& GetTables()
-{
-    static const Tables tables = [] {
-        Tables t;
-        for (const TcoefCode& c : kTable16) {
-            uint8_t length = static_cast<uint8_t>(std::strlen(c.code));
-            Fill(t.inter, c.code, Entry{length, c.last, c.run});
-            // Table I.2 uses the codewords of Table 16 with the same LAST
-            // but other RUN and LEVEL meanings. Only the code lengths and
-            // LAST move the reader; its runs are counted as 0, which can
-            // only under-count the positions of a block.
-            Fill(t.intra, c.code, Entry{length, c.last, 0});
-        }
-        Fill(t.inter, "0000011", Entry{kEscape, 0, 0});
-        Fill(t.intra, "0000011", Entry{kEscape, 0, 0});
-        return t;
-    }();
-    return tables;
-}
+constexpr Lookup kInterLookup = Build(false);  // Table 16: inter blocks
+constexpr Lookup kIntraLookup = Build(true);   // Annex I (Table I.2)
 
 }  // namespace
 
 int h263DecodeBlockCoeffs(H263DecoderState& state, H263CoefTable table, uint32_t firstPosition, bool modifiedQuant)
 {
-    const auto& lookup = table == H263CoefTable::kInter ? GetTables().inter : GetTables().intra;
+    const Lookup& lookup = table == H263CoefTable::kInter ? kInterLookup : kIntraLookup;
     uint32_t startByte = state.bytePos;
     uint32_t startBit = state.bitIndex;
     uint32_t position = firstPosition;
     for (;;) {
-        const Entry& e = lookup[h263ShowBits(state, kLookupBits)];
+        const Entry& e = lookup.Look(h263ShowBits(state, kLookupBits));
         uint32_t last = 0;
         uint32_t run = 0;
         if (e.length == kInvalid) {
