@@ -2,13 +2,11 @@
 
 #include "h263/H263Decoder.h"
 
-uint32_t h263WindowAtEnd(const H263DecoderState& state)
+uint32_t h263WindowAtEnd(const uint8_t* data, uint32_t size, uint64_t at)
 {
     uint32_t word = 0;
-    for (uint32_t i = 0; i < 4; ++i) {
-        uint64_t at = static_cast<uint64_t>(state.bytePos) + i;
-        word = (word << 8) | (at < state.dataSize ? state.dataStart[at] : 0u);
-    }
+    for (uint64_t i = at; i < at + 4; ++i)
+        word = (word << 8) | (i < size ? data[i] : 0u);
     return word;
 }
 

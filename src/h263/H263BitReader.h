@@ -12,18 +12,23 @@
 
 void h263SetData(H263DecoderState& state, const uint8_t* data, uint32_t size);
 
-// The 4 bytes from the reader's byte when fewer than 4 are left: the ones
-// inside the data, then zeros.
-uint32_t h263WindowAtEnd(const H263DecoderState& state);
+// The 4 bytes of data (size bytes) from byte at, when fewer than 4 are
+// left: the ones inside the data, then zeros.
+uint32_t h263WindowAtEnd(const uint8_t* data, uint32_t size, uint64_t at);
 
-// The 4 bytes from the reader's byte, big-endian. Away from the end of the
+// The 4 bytes of data from byte at, big-endian. Away from the end of the
 // data they are loaded at once; only the last few bytes are assembled one by
 // one.
+inline uint32_t h263WindowAt(const uint8_t* data, uint32_t size, uint64_t at)
+{
+    if (size >= 4 && at <= size - 4u)
+        return LoadBe32(data + at);
+    return h263WindowAtEnd(data, size, at);
+}
+
 inline uint32_t h263Window(const H263DecoderState& state)
 {
-    if (state.dataSize >= 4 && state.bytePos <= state.dataSize - 4)
-        return LoadBe32(state.dataStart + state.bytePos);
-    return h263WindowAtEnd(state);
+    return h263WindowAt(state.dataStart, state.dataSize, state.bytePos);
 }
 
 inline uint64_t h263BitOffset(const H263DecoderState& state)

@@ -78,20 +78,26 @@ constexpr Lookup kIntraLookup = Build(true);   // Annex I (Table I.2)
 int h263DecodeBlockCoeffs(H263DecoderState& state, H263CoefTable table, uint32_t firstPosition, bool modifiedQuant)
 {
     const Lookup& lookup = table == H263CoefTable::kInter ? kInterLookup : kIntraLookup;
-    uint32_t startByte = state.bytePos;
-    uint32_t startBit = state.bitIndex;
+    // The reader's position as one local bit count, kept in a register over
+    // the block and stored back only when the whole block has been read.
+    const uint8_t* const data = state.dataStart;
+    const uint32_t size = state.dataSize;
+    uint64_t bit = h263BitOffset(state);
+    auto show = [&](uint32_t n) { return (h263WindowAt(data, size, bit >> 3) << (bit & 7)) >> (32 - n); };
     uint32_t position = firstPosition;
     for (;;) {
-        const Entry& e = lookup.Look(h263ShowBits(state, kLookupBits));
+        const Entry& e = lookup.Look(show(kLookupBits));
         uint32_t last = 0;
         uint32_t run = 0;
         if (e.length == kInvalid) {
             break;
         } else if (e.length == kEscape) {
-            h263FlushBits(state, 7);
-            last = h263GetBit(state);
-            run = h263GetBits(state, 6);
-            uint32_t level = h263GetBits(state, 8);
+            // ESCAPE (7), LAST (1), RUN (6), LEVEL (8)
+            const uint32_t fields = show(22);
+            bit += 22;
+            last = (fields >> 14) & 1;
+            run = (fields >> 8) & 63;
+            const uint32_t level = fields & 255;
             if (level == 0)
                 break;
             if (level == 0x80) {
@@ -99,10 +105,10 @@ int h263DecodeBlockCoeffs(H263DecoderState& state, H263CoefTable table, uint32_t
                 // is not a level.
                 if (!modifiedQuant)
                     break;
-                h263FlushBits(state, 11);
+                bit += 11;
             }
         } else {
-            h263FlushBits(state, e.length + 1u);
+            bit += e.length + 1u;
             last = e.last;
             run = e.run;
         }
@@ -110,10 +116,11 @@ int h263DecodeBlockCoeffs(H263DecoderState& state, H263CoefTable table, uint32_t
         if (position > 63)
             break;
         ++position;
-        if (last)
+        if (last) {
+            state.bytePos = static_cast<uint32_t>(bit >> 3);
+            state.bitIndex = static_cast<uint32_t>(bit & 7);
             return kH263Ok;
+        }
     }
-    state.bytePos = startByte;
-    state.bitIndex = startBit;
     return kH263BadMacroblock;
 }
