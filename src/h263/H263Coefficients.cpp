@@ -1,9 +1,7 @@
 #include "h263/H263Coefficients.h"
 
-#include <array>
-#include <cstring>
-
 #include "h263/H263Decoder.h"
+#include "h263/H263VlcTable.h"
 
 namespace {
 
@@ -56,61 +54,50 @@ struct Entry {
     uint8_t run = 0;
 };
 
-struct Tables {
-    std::array<Entry, 1u << kLookupBits> inter;  // Table 16
-    std::array<Entry, 1u << kLookupBits> intra;  // Annex I (Table I.2)
-};
+using Lookup = H263VlcTable<kLookupBits, Entry>;
 
-void Fill(std::array<Entry, 1u << kLookupBits>& table, const char* code, Entry entry)
+// Table I.2 uses the codewords of Table 16 with the same LAST but other RUN
+// and LEVEL meanings. Only the code lengths and LAST move the reader; its
+// runs are counted as 0, which can only under-count the positions of a block.
+constexpr Lookup Build(bool intra)
 {
-    uint32_t length = static_cast<uint32_t>(std::strlen(code));
-    uint32_t prefix = 0;
-    for (uint32_t i = 0; i < length; ++i)
-        prefix = (prefix << 1) | static_cast<uint32_t>(code[i] - '0');
-    uint32_t spare = kLookupBits - length;
-    for (uint32_t tail = 0; tail < (1u << spare); ++tail)
-        table[(prefix << spare) | tail] = entry;
+    Lookup table;
+    for (const TcoefCode& c : kTable16) {
+        const auto length = static_cast<uint8_t>(std::char_traits<char>::length(c.code));
+        table.Fill(c.code, Entry{length, c.last, intra ? uint8_t{0} : c.run});
+    }
+    table.Fill("0000011", Entry{kEscape, 0, 0});
+    return table;
 }
 
-const Tables& GetTables()
-{
-    static const Tables tables = [] {
-        Tables t;
-        for (const TcoefCode& c : kTable16) {
-            uint8_t length = static_cast<uint8_t>(std::strlen(c.code));
-            Fill(t.inter, c.code, Entry{length, c.last, c.run});
-            // Table I.2 uses the codewords of Table 16 with the same LAST
-            // but other RUN and LEVEL meanings. Only the code lengths and
-            // LAST move the reader; its runs are counted as 0, which can
-            // only under-count the positions of a block.
-            Fill(t.intra, c.code, Entry{length, c.last, 0});
-        }
-        Fill(t.inter, "0000011", Entry{kEscape, 0, 0});
-        Fill(t.intra, "0000011", Entry{kEscape, 0, 0});
-        return t;
-    }();
-    return tables;
-}
+constexpr Lookup kInterLookup = Build(false);  // Table 16: inter blocks
+constexpr Lookup kIntraLookup = Build(true);   // Annex I (Table I.2)
 
 }  // namespace
 
 int h263DecodeBlockCoeffs(H263DecoderState& state, H263CoefTable table, uint32_t firstPosition, bool modifiedQuant)
 {
-    const auto& lookup = table == H263CoefTable::kInter ? GetTables().inter : GetTables().intra;
-    uint32_t startByte = state.bytePos;
-    uint32_t startBit = state.bitIndex;
+    const Lookup& lookup = table == H263CoefTable::kInter ? kInterLookup : kIntraLookup;
+    // The reader's position as one local bit count, kept in a register over
+    // the block and stored back only when the whole block has been read.
+    const uint8_t* const data = state.dataStart;
+    const uint32_t size = state.dataSize;
+    uint64_t bit = h263BitOffset(state);
+    auto show = [&](uint32_t n) { return (h263WindowAt(data, size, bit >> 3) << (bit & 7)) >> (32 - n); };
     uint32_t position = firstPosition;
     for (;;) {
-        const Entry& e = lookup[h263ShowBits(state, kLookupBits)];
+        const Entry& e = lookup.Look(show(kLookupBits));
         uint32_t last = 0;
         uint32_t run = 0;
         if (e.length == kInvalid) {
             break;
         } else if (e.length == kEscape) {
-            h263FlushBits(state, 7);
-            last = h263GetBit(state);
-            run = h263GetBits(state, 6);
-            uint32_t level = h263GetBits(state, 8);
+            // ESCAPE (7), LAST (1), RUN (6), LEVEL (8)
+            const uint32_t fields = show(22);
+            bit += 22;
+            last = (fields >> 14) & 1;
+            run = (fields >> 8) & 63;
+            const uint32_t level = fields & 255;
             if (level == 0)
                 break;
             if (level == 0x80) {
@@ -118,10 +105,10 @@ int h263DecodeBlockCoeffs(H263DecoderState& state, H263CoefTable table, uint32_t
                 // is not a level.
                 if (!modifiedQuant)
                     break;
-                h263FlushBits(state, 11);
+                bit += 11;
             }
         } else {
-            h263FlushBits(state, e.length + 1u);
+            bit += e.length + 1u;
             last = e.last;
             run = e.run;
         }
@@ -129,10 +116,11 @@ int h263DecodeBlockCoeffs(H263DecoderState& state, H263CoefTable table, uint32_t
         if (position > 63)
             break;
         ++position;
-        if (last)
+        if (last) {
+            state.bytePos = static_cast<uint32_t>(bit >> 3);
+            state.bitIndex = static_cast<uint32_t>(bit & 7);
             return kH263Ok;
+        }
     }
-    state.bytePos = startByte;
-    state.bitIndex = startBit;
     return kH263BadMacroblock;
 }

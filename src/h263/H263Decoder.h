@@ -8,23 +8,10 @@
 
 #include <cstdint>
 
+#include "h263/H263BitReader.h"
 #include "h263/H263DecoderState.h"
 
 class H263Dumper;
-
-// ---- Bit reader. Bytes past the end of the data read as zero. ----
-void h263SetData(H263DecoderState& state, const uint8_t* data, uint32_t size);
-uint64_t h263BitOffset(const H263DecoderState& state);
-// True once the reader stands beyond the last bit of the data.
-bool h263PastEnd(const H263DecoderState& state);
-uint32_t h263ShowBits(const H263DecoderState& state, uint32_t n);       // n <= 25
-uint32_t h263ShowBitsShort(const H263DecoderState& state, uint32_t n);  // n <= 9
-void h263FlushBits(H263DecoderState& state, uint32_t n);
-uint32_t h263GetBits(H263DecoderState& state, uint32_t n);       // n <= 25
-uint32_t h263GetBitsShort(H263DecoderState& state, uint32_t n);  // n <= 9
-uint32_t h263GetBit(H263DecoderState& state);
-void h263ByteAlign(H263DecoderState& state);
-uint32_t h263BytesLeft(const H263DecoderState& state);
 
 // ---- Start codes ----
 // First byte of a picture start code (00 00 1000 00xx) at or after the

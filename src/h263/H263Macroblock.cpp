@@ -1,6 +1,6 @@
 #include "h263/H263Decoder.h"
 
-#include <cstring>
+#include "h263/H263VlcTable.h"
 
 namespace {
 
@@ -9,23 +9,6 @@ struct Code {
     uint8_t a;
     uint8_t b;
 };
-
-// Finds the code at the reader and consumes it; -1 when none matches.
-int Match(H263DecoderState& state, const Code* codes, size_t count)
-{
-    uint32_t window = h263ShowBits(state, 16);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t length = static_cast<uint32_t>(std::strlen(codes[i].bits));
-        uint32_t value = 0;
-        for (uint32_t k = 0; k < length; ++k)
-            value = (value << 1) | static_cast<uint32_t>(codes[i].bits[k] - '0');
-        if ((window >> (16 - length)) == value) {
-            h263FlushBits(state, length);
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
 
 // Table 7: MCBPC of I pictures (type, CBPC).
 constexpr Code kMcbpcIntra[] = {
@@ -69,6 +52,41 @@ constexpr Code kModbImproved[] = {
     {"0", 7, 0}, {"10", 7, 1}, {"110", 9, 0}, {"1110", 9, 1}, {"11110", 8, 0}, {"11111", 8, 1},
 };
 
+// Which code of a table a window begins with; length 0 where none does.
+struct CodeRef {
+    uint8_t length = 0;
+    uint8_t index = 0;
+};
+
+template <uint32_t Bits, size_t N>
+constexpr H263VlcTable<Bits, CodeRef> Lookup(const Code (&codes)[N])
+{
+    H263VlcTable<Bits, CodeRef> table;
+    // Backwards, so that where two codes claim a window the one listed first
+    // keeps it, as when the codes are tried in order.
+    for (size_t i = N; i-- > 0;)
+        table.Fill(codes[i].bits, CodeRef{static_cast<uint8_t>(std::char_traits<char>::length(codes[i].bits)),
+                                          static_cast<uint8_t>(i)});
+    return table;
+}
+
+constexpr auto kMcbpcIntraLookup = Lookup<9>(kMcbpcIntra);
+constexpr auto kMcbpcInterLookup = Lookup<13>(kMcbpcInter);
+constexpr auto kCbpyLookup = Lookup<6>(kCbpy);
+constexpr auto kMvdLookup = Lookup<12>(kMvd);
+constexpr auto kModbImprovedLookup = Lookup<5>(kModbImproved);
+
+// Finds the code at the reader and consumes it; -1 when none matches.
+template <uint32_t Bits>
+int Match(H263DecoderState& state, const H263VlcTable<Bits, CodeRef>& table)
+{
+    const CodeRef& code = table.Look(h263ShowBits(state, Bits));
+    if (code.length == 0)
+        return -1;
+    h263FlushBits(state, code.length);
+    return code.index;
+}
+
 // Annex T: the quantiser change for DQUANT 10 and 11, by the prior QUANT.
 int32_t ModifiedStep(uint32_t quant, uint32_t second)
 {
@@ -89,7 +107,7 @@ int32_t ModifiedStep(uint32_t quant, uint32_t second)
 
 int DecodeMvdComponent(H263DecoderState& state, int32_t& value)
 {
-    int i = Match(state, kMvd, std::size(kMvd));
+    int i = Match(state, kMvdLookup);
     if (i < 0)
         return kH263BadMacroblock;
     value = kMvd[i].a;
@@ -123,7 +141,7 @@ int DecodeUmvComponent(H263DecoderState& state, int32_t& value)
 
 int h263DecodeMCBPCIntra(H263DecoderState& state, uint32_t& type, uint32_t& cbpc)
 {
-    int i = Match(state, kMcbpcIntra, std::size(kMcbpcIntra));
+    int i = Match(state, kMcbpcIntraLookup);
     if (i < 0)
         return kH263BadMacroblock;
     type = kMcbpcIntra[i].a;
@@ -133,7 +151,7 @@ int h263DecodeMCBPCIntra(H263DecoderState& state, uint32_t& type, uint32_t& cbpc
 
 int h263DecodeMCBPCInter(H263DecoderState& state, uint32_t& type, uint32_t& cbpc)
 {
-    int i = Match(state, kMcbpcInter, std::size(kMcbpcInter));
+    int i = Match(state, kMcbpcInterLookup);
     if (i < 0)
         return kH263BadMacroblock;
     type = kMcbpcInter[i].a;
@@ -143,7 +161,7 @@ int h263DecodeMCBPCInter(H263DecoderState& state, uint32_t& type, uint32_t& cbpc
 
 int h263DecodeCBPY(H263DecoderState& state, uint32_t& cbpy)
 {
-    int i = Match(state, kCbpy, std::size(kCbpy));
+    int i = Match(state, kCbpyLookup);
     if (i < 0)
         return kH263BadMacroblock;
     cbpy = kCbpy[i].a;
@@ -152,7 +170,7 @@ int h263DecodeCBPY(H263DecoderState& state, uint32_t& cbpy)
 
 int h263DecodeMODBImprovedPB(H263DecoderState& state, int32_t& mode, bool& cbpbFlag, bool& mvdbFlag)
 {
-    int i = Match(state, kModbImproved, std::size(kModbImproved));
+    int i = Match(state, kModbImprovedLookup);
     if (i < 0)
         return kH263BadMacroblock;
     mode = kModbImproved[i].a;

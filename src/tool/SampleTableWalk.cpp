@@ -152,11 +152,16 @@ bool SampleTableWalk::Next()
     const uint32_t size = SizeOf(m_sample);
     if (m_buffer.size() < size)
         m_buffer.resize(size);
-    m_input.clear();
-    m_input.seekg(static_cast<std::streamoff>(m_readPosition));
+    // A seek empties the stream's buffer, so samples that follow each other
+    // in the file are read on without one.
+    if (m_readPosition != m_streamPosition) {
+        m_input.clear();
+        m_input.seekg(static_cast<std::streamoff>(m_readPosition));
+    }
     m_input.read(reinterpret_cast<char*>(m_buffer.data()), static_cast<std::streamsize>(size));
     if (!m_input.good() || static_cast<uint64_t>(m_input.gcount()) != size)
         Corrupted();
+    m_streamPosition = m_readPosition + size;
     m_size = size;
     m_position = m_readPosition;
     m_decodeTime = m_nextDecodeTime;

@@ -27,7 +27,8 @@ uint32_t NextSampleDelta(const std::vector<Krvn3gp::SttsBox::Entry>& entries, si
 // that grows to the largest sample. The tables are checked whole before the
 // first read: every sample must have a size and lie inside the file, so
 // nothing is sized or read from a table that does not hold together; a table
-// that does not is refused with `corruptedMessage`.
+// that does not is refused with `corruptedMessage`. While the walk lasts it
+// is the stream's only reader: it remembers where its last read left it.
 class SampleTableWalk {
 public:
     SampleTableWalk(const Krvn3gp::StblBox& stbl, std::istream& input, uint64_t fileSize,
@@ -68,6 +69,7 @@ private:
     size_t m_stscIndex = 0;
     uint32_t m_leftInChunk = 0;  // samples of the current chunk not yet read
     uint64_t m_readPosition = 0;
+    uint64_t m_streamPosition = UINT64_MAX;  // where the last read left the stream
     uint64_t m_sample = 0;       // samples read so far
     size_t m_sttsEntry = 0;
     uint32_t m_countInEntry = 0;

@@ -28,6 +28,26 @@ TEST(H263BitReader, ReadsMostSignificantFirstAndZerosPastTheEnd)
     EXPECT_EQ(h263BitOffset(s), 41u);
 }
 
+// Reads that load 4 bytes at once away from the end and assemble them byte
+// by byte near it must agree everywhere, and see zeros past the end.
+TEST(H263BitReader, EveryReadNearTheEndMatchesTheBitsOneByOne)
+{
+    const std::vector<uint8_t> bytes = {0x9C, 0x3A, 0xF0, 0x5B, 0xE7, 0x81};
+    auto bitAt = [&](uint64_t i) -> uint32_t { return i / 8 < bytes.size() ? (bytes[i / 8] >> (7 - i % 8)) & 1 : 0; };
+    for (uint32_t start = 0; start <= bytes.size() * 8 + 8; ++start) {
+        for (uint32_t n = 1; n <= 25; ++n) {
+            H263DecoderState s = Over(bytes);
+            h263FlushBits(s, start);
+            uint32_t expected = 0;
+            for (uint32_t i = 0; i < n; ++i)
+                expected = (expected << 1) | bitAt(start + i);
+            ASSERT_EQ(h263GetBits(s, n), expected) << start << " " << n;
+            EXPECT_EQ(h263BitOffset(s), start + n);
+            EXPECT_EQ(h263PastEnd(s), start + n > bytes.size() * 8);
+        }
+    }
+}
+
 TEST(H263BitReader, ByteAlignMovesOnlyInsideAByte)
 {
     const std::vector<uint8_t> bytes = {0xFF, 0xFF};
