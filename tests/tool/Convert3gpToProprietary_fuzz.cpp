@@ -7,6 +7,8 @@
 // size / 36 % 3 the sound file's version.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "../media/MediaFuzzInput.h"

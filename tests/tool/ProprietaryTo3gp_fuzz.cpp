@@ -3,9 +3,9 @@
 // proprietary fixtures by the script there). One input is a video file and a
 // sound file: a 32-bit little-endian length N, then N bytes of the video file,
 // then the sound file (an N beyond the input takes what is there, leaving the
-// sound file empty). They are converted in process as the command line
-// converts them, and a 3GP the conversion reports as written is read back by
-// our own box reader, which must accept it.
+// sound file empty; an input too short for N is skipped). They are converted
+// in process as the command line converts them, and a 3GP the conversion
+// reports as written is read back by our own box reader, which must accept it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 namespace {
 
+// What the conversion wrote must be a file our own reader accepts.
 void CheckReadBack(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
