@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,6 +58,15 @@ struct H263MotionVector {
     int16_t x = 0;
     int16_t y = 0;
 };
+
+// The component-wise median that predicts a vector from three neighbours.
+constexpr H263MotionVector h263Median(H263MotionVector a, H263MotionVector b, H263MotionVector c)
+{
+    auto median = [](int16_t p, int16_t q, int16_t r) {
+        return std::max(std::min(p, q), std::min(std::max(p, q), r));
+    };
+    return {median(a.x, b.x, c.x), median(a.y, b.y, c.y)};
+}
 
 // One per macroblock, raster order. All four vectors are always written,
 // so a four-vector neighbour never reads a stale one.

@@ -18,21 +18,6 @@ constexpr Candidate kCandidates4[4][3] = {
     {{0, 0, 2}, {0, 0, 0}, {0, 0, 1}},
 };
 
-int16_t Median(int16_t a, int16_t b, int16_t c)
-{
-    if (a > b) {
-        int16_t t = a;
-        a = b;
-        b = t;
-    }
-    // a <= b
-    if (c <= a)
-        return a;
-    if (c >= b)
-        return b;
-    return c;
-}
-
 H263MotionVector Fetch(const H263DecoderState& state, const H263MacroblockInfo& current, uint32_t row,
                        uint32_t column, const Candidate& c)
 {
@@ -61,7 +46,7 @@ H263MotionVector Predict(const H263DecoderState& state, const H263MacroblockInfo
     }
     if (top && (cand[1].dy < 0))
         return mv[0];
-    return H263MotionVector{Median(mv[0].x, mv[1].x, mv[2].x), Median(mv[0].y, mv[1].y, mv[2].y)};
+    return h263Median(mv[0], mv[1], mv[2]);
 }
 
 int32_t Wrap(const H263DecoderState& state, int32_t v)

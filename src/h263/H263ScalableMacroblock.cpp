@@ -94,18 +94,6 @@ constexpr IntraCode kMcbpcEI[] = {
     {"00001111", H263_MB_INTRA_Q, 3},   {"000000001", H263_MB_STUFFING, 0},
 };
 
-int16_t Median(int16_t a, int16_t b, int16_t c)
-{
-    if (a > b) {
-        int16_t t = a;
-        a = b;
-        b = t;
-    }
-    if (c <= a)
-        return a;
-    return c >= b ? b : c;
-}
-
 // Without unlimited vectors a vector stays within [-16, 15.5] samples.
 int16_t Wrap(const H263DecoderState& state, int32_t v)
 {
@@ -176,8 +164,7 @@ int h263DecodeMVB(H263DecoderState& state, std::vector<H263MotionVector>& vector
     if (row != 0 && row != firstRowOfGob) {
         H263MotionVector above = vectorRow[column];
         H263MotionVector aboveRight = column + 1 < vectorRow.size() ? vectorRow[column + 1] : H263MotionVector{};
-        pred.x = Median(left.x, above.x, aboveRight.x);
-        pred.y = Median(left.y, above.y, aboveRight.y);
+        pred = h263Median(left, above, aboveRight);
     }
     int32_t dx = 0;
     int32_t dy = 0;
