@@ -38,6 +38,10 @@ bool QVXAudioFileAMRTranscode::OpenForRead(const char* name)
     m_file = std::fopen(name, "rb");
     if (m_file == nullptr)
         return false;
+    // Frames are read a few bytes at a time: through a large buffer they
+    // cost few reads.
+    m_readBuffer.resize(kLargeFileBuffer);
+    std::setvbuf(m_file, m_readBuffer.data(), _IOFBF, m_readBuffer.size());
     const bool measured = QVX_CATCH_BOUNDARY(false, LogLevel::kDebug, LogLevel::kDebug, [&] {
         const uint64_t size = FileSizeOf(m_file);
         if (size > UINT32_MAX)
