@@ -75,8 +75,7 @@ void WaveFile::Open(const char* name, uint16_t channels, uint32_t sampleRate, ui
     if (m_file == nullptr)
         QVX_THROW("Unable to open %s", name);
     // Samples come a frame at a time: a large buffer writes them in few pieces.
-    m_buffer.resize(kLargeFileBuffer);
-    std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
+    UseLargeBuffer(m_file, m_buffer);
     m_channels = channels;
     m_bitsPerSample = bitsPerSample;
     m_blockAlign = static_cast<uint16_t>(channels * bitsPerSample / 8);

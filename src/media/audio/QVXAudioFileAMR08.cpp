@@ -82,7 +82,7 @@ void QVXAudioFileAMR08::SetFrameDuration(uint32_t ms)
 
 void QVXAudioFileAMR08::OpenForWrite()
 {
-    m_file = OpenFileForWrite(m_fileName.c_str());
+    m_file = OpenFileForWrite(m_fileName.c_str(), &m_fileBuffer);
     m_fileSize = 0;
     m_propHeader = PROP_Header_Info{};
     m_propHeader.SetFileType(PROP_Header_Info::kAudioType);
@@ -113,7 +113,7 @@ bool QVXAudioFileAMR08::LoadAmrDecoderCodec(UscCodecRecord& codec)
 
 void QVXAudioFileAMR08::OpenForRead()
 {
-    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_readBuffer);
+    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_fileBuffer);
     const bool vad = m_codec.vad != 0;
     if (m_sampleRate != 16000)
         m_codec.formatTag = vad ? 0x7295 : 0x7294;

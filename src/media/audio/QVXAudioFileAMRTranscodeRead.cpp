@@ -40,8 +40,7 @@ bool QVXAudioFileAMRTranscode::OpenForRead(const char* name)
         return false;
     // Frames are read a few bytes at a time: through a large buffer they
     // cost few reads.
-    m_readBuffer.resize(kLargeFileBuffer);
-    std::setvbuf(m_file, m_readBuffer.data(), _IOFBF, m_readBuffer.size());
+    UseLargeBuffer(m_file, m_fileBuffer);
     const bool measured = QVX_CATCH_BOUNDARY(false, LogLevel::kDebug, LogLevel::kDebug, [&] {
         const uint64_t size = FileSizeOf(m_file);
         if (size > UINT32_MAX)
