@@ -81,4 +81,9 @@ void UseLargeBuffer(std::FILE* file, std::vector<char>& buffer)
 {
     buffer.resize(kLargeFileBuffer);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    // stdio forgets a fresh file's position until it is first seeked, and
+    // until then every ftello asks the kernel: one seek where it stands
+    // lets it count the position itself. A file that cannot seek (a pipe)
+    // just keeps asking.
+    (void)fseeko(file, 0, SEEK_CUR);
 }
