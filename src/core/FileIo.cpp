@@ -64,10 +64,8 @@ std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut, std::vector<char>
     FilePtr file(std::fopen(name, "rb"));
     if (!file)
         QVX_THROW("Unable to open file: %s for reading.", name);
-    if (buffer != nullptr) {
-        buffer->resize(kLargeFileBuffer);
-        std::setvbuf(file.get(), buffer->data(), _IOFBF, buffer->size());
-    }
+    if (buffer != nullptr)
+        UseLargeBuffer(file.get(), *buffer);
     if (fseeko(file.get(), 0, SEEK_END) != 0)
         QVX_THROW("Unable to seek to end of file.");
     const off_t size = ftello(file.get());
@@ -77,4 +75,15 @@ std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut, std::vector<char>
         QVX_THROW("Unable to seek to start of file");
     *sizeOut = static_cast<uint64_t>(size);
     return file.release();
+}
+
+void UseLargeBuffer(std::FILE* file, std::vector<char>& buffer)
+{
+    buffer.resize(kLargeFileBuffer);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    // stdio forgets a fresh file's position until it is first seeked, and
+    // until then every ftello asks the kernel: one seek where it stands
+    // lets it count the position itself. A file that cannot seek (a pipe)
+    // just keeps asking.
+    (void)fseeko(file, 0, SEEK_CUR);
 }

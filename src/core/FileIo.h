@@ -24,14 +24,20 @@ bool SameFile(const std::string& a, const std::string& b);
 // input before it is read, so it is refused first.
 void RefuseSameFile(const std::string& output, const std::string& input);
 
+// The size of the read and write buffers of files read or written whole.
+inline constexpr size_t kLargeFileBuffer = size_t{1} << 18;
+
 // Opens name for reading ("rb") and measures it, leaving the position at
 // the start. Callers put their own limit on the size. With a buffer, the
 // file reads through it (large reads for files read in many small pieces);
 // the buffer must outlive the file.
 std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut, std::vector<char>* buffer = nullptr);
 
-// The size of the read and write buffers of files read or written whole.
-inline constexpr size_t kLargeFileBuffer = size_t{1} << 18;
+
+// Makes file read or write through buffer, grown to kLargeFileBuffer bytes:
+// records of a few bytes then cost few system calls. The buffer must outlive
+// the file.
+void UseLargeBuffer(std::FILE* file, std::vector<char>& buffer);
 
 // A stdio file closed when it goes out of scope. Where a failed close loses
 // data, release() it and check std::fclose instead.

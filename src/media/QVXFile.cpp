@@ -57,7 +57,7 @@ void QVXFile::OpenForWrite()
 
 void QVXFile::OpenForRead()
 {
-    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_readBuffer);
+    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_fileBuffer);
     if (m_file == nullptr)
         QVX_THROW("Unable to open file: %s for reading.", m_fileName.c_str());
     ReadHeaders(nullptr);
@@ -117,10 +117,8 @@ std::FILE* OpenFileForWrite(const char* name, std::vector<char>* buffer)
     std::FILE* f = std::fopen(name, "wb");
     if (f == nullptr)
         QVX_THROW("Unable to open file: %s for writing.", name);
-    if (buffer != nullptr) {
-        buffer->resize(kLargeFileBuffer);
-        std::setvbuf(f, buffer->data(), _IOFBF, buffer->size());
-    }
+    if (buffer != nullptr)
+        UseLargeBuffer(f, *buffer);
     return f;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ByteOrder.h"
+#include "core/FileIo.h"
 #include "core/Log.h"
 
 namespace {
@@ -73,6 +74,8 @@ void WaveFile::Open(const char* name, uint16_t channels, uint32_t sampleRate, ui
     m_file = std::fopen(name, "wb");
     if (m_file == nullptr)
         QVX_THROW("Unable to open %s", name);
+    // Samples come a frame at a time: a large buffer writes them in few pieces.
+    UseLargeBuffer(m_file, m_buffer);
     m_channels = channels;
     m_bitsPerSample = bitsPerSample;
     m_blockAlign = static_cast<uint16_t>(channels * bitsPerSample / 8);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // true when the host stores numbers most significant byte first.
 [[nodiscard]] bool HostIsBigEndian();
@@ -36,6 +37,7 @@ private:
     void SerialiseHeader(uint8_t* out) const;
     void AbandonFile();
 
+    std::vector<char> m_buffer;  // of m_file: declared first, so it outlives the file
     std::FILE* m_file = nullptr;
     uint32_t m_riffSize = 0;
     uint16_t m_audioFormat = 1;

@@ -7,11 +7,10 @@
 #include "core/Log.h"
 #include "media/QVXFile.h"
 
-uint64_t AudioBytesLeft(std::FILE* f)
+uint64_t AudioBytesLeft(std::FILE* f, uint64_t fileSize)
 {
     const uint64_t pos = TellFile(f);
-    const uint64_t size = FileSizeOf(f);
-    return size > pos ? size - pos : 0;
+    return fileSize > pos ? fileSize - pos : 0;
 }
 
 void ReadAudioCodecHeaders(std::FILE* f, uint32_t version, AudioHeaderRecord* headers, std::FILE* dumpOut,
@@ -64,8 +63,8 @@ void WriteAudioHeaders(std::FILE* f, const PROP_Header_Info* prop, const AudioHe
     WriteAudioCodecHeaders(f, prop->Version, prop->PadSize, headers);
 }
 
-uint32_t ReadAudioFrameHeader(std::FILE* f, uint32_t version, AudioFrameHeaderRecord* frame, std::FILE* dumpOut,
-                              bool longForm)
+uint32_t ReadAudioFrameHeader(std::FILE* f, uint64_t fileSize, uint32_t version, AudioFrameHeaderRecord* frame,
+                              std::FILE* dumpOut, bool longForm)
 {
     QVX_DBG2("Retrieving version %d frame headers starting at %d", static_cast<int>(version),
              static_cast<int>(TellFile(f)));
@@ -76,7 +75,7 @@ uint32_t ReadAudioFrameHeader(std::FILE* f, uint32_t version, AudioFrameHeaderRe
         frame->ExtDataSize = ext.ExtDataSize;
         QVX_DBG2("ExtDataSize: %d", static_cast<int>(ext.ExtDataSize));
         if (ext.ExtDataSize != 0) {
-            const uint64_t left = AudioBytesLeft(f);
+            const uint64_t left = AudioBytesLeft(f, fileSize);
             if (ext.ExtDataSize > left)
                 QVX_THROW("Extension data of %u bytes exceeds the %llu bytes left in the file", ext.ExtDataSize,
                           static_cast<unsigned long long>(left));
@@ -89,17 +88,17 @@ uint32_t ReadAudioFrameHeader(std::FILE* f, uint32_t version, AudioFrameHeaderRe
         QVX_THROW("Invalid header size %d found.", static_cast<int>(frame->frameHeader.Size));
     const uint32_t payload = frame->frameHeader.Size - headerSize;
     QVX_DBG2("FrameSize: %d  PayloadSize: %d", static_cast<int>(frame->frameHeader.Size), static_cast<int>(payload));
-    const uint64_t left = AudioBytesLeft(f);
+    const uint64_t left = AudioBytesLeft(f, fileSize);
     if (payload > left)
         QVX_THROW("Frame payload of %u bytes exceeds the %llu bytes left in the file", payload,
                   static_cast<unsigned long long>(left));
     return payload;
 }
 
-uint32_t ReadAudioFrame(std::FILE* f, uint32_t version, AudioFrameHeaderRecord* frame, uint8_t** bufferOut,
-                        std::FILE* dumpOut, std::FILE* payloadDumpOut, bool longForm)
+uint32_t ReadAudioFrame(std::FILE* f, uint64_t fileSize, uint32_t version, AudioFrameHeaderRecord* frame,
+                        uint8_t** bufferOut, std::FILE* dumpOut, std::FILE* payloadDumpOut, bool longForm)
 {
-    const uint32_t payload = ReadAudioFrameHeader(f, version, frame, dumpOut, longForm);
+    const uint32_t payload = ReadAudioFrameHeader(f, fileSize, version, frame, dumpOut, longForm);
     uint8_t* buffer = nullptr;
     std::unique_ptr<uint8_t[]> owned;
     if (bufferOut) {
@@ -110,20 +109,20 @@ uint32_t ReadAudioFrame(std::FILE* f, uint32_t version, AudioFrameHeaderRecord* 
             buffer = owned.get();
         }
     }
-    ReadAudPayload(f, payload, buffer, payloadDumpOut);
+    ReadAudPayload(f, fileSize, payload, buffer, payloadDumpOut);
     if (bufferOut)
         *bufferOut = owned.release();
     return payload;
 }
 
-void ReadAudPayload(std::FILE* f, uint32_t size, uint8_t* buffer, std::FILE* dumpOut)
+void ReadAudPayload(std::FILE* f, uint64_t fileSize, uint32_t size, uint8_t* buffer, std::FILE* dumpOut)
 {
     if (size == 0) {
         QVX_WARN("Zero length payload found");
         return;
     }
     if (!buffer && !dumpOut) {
-        if (size > AudioBytesLeft(f) || fseeko(f, static_cast<off_t>(size), SEEK_CUR) != 0)
+        if (size > AudioBytesLeft(f, fileSize) || fseeko(f, static_cast<off_t>(size), SEEK_CUR) != 0)
             QVX_THROW("Unable to seek past the sample payload");
         return;
     }
@@ -182,18 +181,19 @@ namespace {
 
 void DumpFrames(std::FILE* f, const PROP_Header_Info& prop, std::FILE* out, uint32_t mode)
 {
+    const uint64_t fileSize = FileSizeOf(f);
     QVX_DBG("Dumping %d frames at %d", static_cast<int>(prop.nFrames), static_cast<int>(TellFile(f)));
     uint32_t previous = 0;  // the delta of the first frame is its own time stamp
     for (uint32_t n = 1; n <= prop.nFrames; ++n) {
         AudioFrameHeaderRecord frame;
         if (mode == 1) {
             std::fprintf(out, "%-8d ", static_cast<int>(n));
-            ReadAudioFrame(f, prop.Version, &frame, nullptr, out, nullptr, false);
+            ReadAudioFrame(f, fileSize, prop.Version, &frame, nullptr, out, nullptr, false);
             std::fprintf(out, "%-10u \n", frame.frameHeader.TimeStamp - previous);
         } else {
             std::fprintf(out, "-------------------\n");
             std::fprintf(out, "Frame %d:\n", static_cast<int>(n));
-            ReadAudioFrame(f, prop.Version, &frame, nullptr, out, out, true);
+            ReadAudioFrame(f, fileSize, prop.Version, &frame, nullptr, out, out, true);
             std::fprintf(out, "\n");
         }
         previous = frame.frameHeader.TimeStamp;

@@ -150,15 +150,15 @@ bool QVXAudioFile::SetTranscoder(uint32_t, uint32_t) { return true; }
 
 uint32_t QVXAudioFile::ReadFrameHeader(std::FILE* dumpOut)
 {
-    return ReadAudioFrameHeader(m_file, m_version, &m_frmHdrs, dumpOut, false);
+    return ReadAudioFrameHeader(m_file, m_fileSize, m_version, &m_frmHdrs, dumpOut, false);
 }
 
 uint32_t QVXAudioFile::ReadFrame(std::FILE* dumpOut, bool wantPayload)
 {
     uint8_t* buffer = nullptr;
     m_payload.reset();
-    const uint32_t payload =
-        ReadAudioFrame(m_file, m_version, &m_frmHdrs, wantPayload ? &buffer : nullptr, dumpOut, nullptr, false);
+    const uint32_t payload = ReadAudioFrame(m_file, m_fileSize, m_version, &m_frmHdrs, wantPayload ? &buffer : nullptr,
+                                            dumpOut, nullptr, false);
     m_payload.reset(buffer);
     return payload;
 }

@@ -37,7 +37,7 @@ int32_t ModeOf(uint32_t bitRate, uint32_t amrType)
 QVXAudioFileAMR08::QVXAudioFileAMR08(uint32_t sampleRate)
     : m_bitRate(sampleRate == 16000 ? 23850 : 12200),
       m_frameBuffer(new uint8_t[SavedAmrFrame::kDataSize]()),
-      m_readBuffer(new uint8_t[kReadBufferSize]()),
+      m_payloadBuffer(new uint8_t[kReadBufferSize]()),
       m_sampleRate(sampleRate),
       m_samplesPerFrame((sampleRate / 1000) * 20),
       m_amrType(sampleRate == 16000 ? kWideband : kNarrowband)
@@ -82,7 +82,7 @@ void QVXAudioFileAMR08::SetFrameDuration(uint32_t ms)
 
 void QVXAudioFileAMR08::OpenForWrite()
 {
-    m_file = OpenFileForWrite(m_fileName.c_str());
+    m_file = OpenFileForWrite(m_fileName.c_str(), &m_fileBuffer);
     m_fileSize = 0;
     m_propHeader = PROP_Header_Info{};
     m_propHeader.SetFileType(PROP_Header_Info::kAudioType);
@@ -113,7 +113,7 @@ bool QVXAudioFileAMR08::LoadAmrDecoderCodec(UscCodecRecord& codec)
 
 void QVXAudioFileAMR08::OpenForRead()
 {
-    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize);
+    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_fileBuffer);
     const bool vad = m_codec.vad != 0;
     if (m_sampleRate != 16000)
         m_codec.formatTag = vad ? 0x7295 : 0x7294;
@@ -216,7 +216,7 @@ bool QVXAudioFileAMR08::ReadNextSample()
             QVX_THROW("fread failed to read CMR");
         if (std::feof(m_file))
             QVX_THROW("Unexpected end of file reached");
-        if (std::fread(m_readBuffer.get(), 1, payload - 1, m_file) != payload - 1)
+        if (std::fread(m_payloadBuffer.get(), 1, payload - 1, m_file) != payload - 1)
             QVX_THROW("fread failed to read Linear Buffer");
         m_readLength = payload - 1;
         return true;
@@ -228,7 +228,7 @@ void QVXAudioFileAMR08::TakeReadFrame(SavedAmrFrame& frame)
     frame.header = m_frmHdrs.frameHeader;
     frame.cmr = m_cmr;
     frame.length = m_readLength;
-    std::memcpy(frame.data, m_readBuffer.get(), m_readLength);
+    std::memcpy(frame.data, m_payloadBuffer.get(), m_readLength);
 }
 
 void QVXAudioFileAMR08::Deliver(const SavedAmrFrame& frame, uint8_t** data, uint32_t* size)

@@ -52,7 +52,7 @@ public:
     uint32_t m_bitRate;
     uint32_t m_frameDurationMs = 20;
     std::unique_ptr<uint8_t[]> m_frameBuffer;
-    std::unique_ptr<uint8_t[]> m_readBuffer;
+    std::unique_ptr<uint8_t[]> m_payloadBuffer;
     uint32_t m_sampleRate;  // Hz; after OpenForRead the rate the header names
     uint32_t m_samplesPerFrame;
     UscCodecRecord m_codec;
@@ -67,7 +67,7 @@ public:
     uint32_t m_gapState = 0;
 
 private:
-    uint32_t m_readLength = 0;  // frame bytes in m_readBuffer (payload without the CMR byte)
+    uint32_t m_readLength = 0;  // frame bytes in m_payloadBuffer (payload without the CMR byte)
 
     void Deliver(const SavedAmrFrame& frame, uint8_t** data, uint32_t* size);
     void TakeReadFrame(SavedAmrFrame& frame);

@@ -38,6 +38,9 @@ bool QVXAudioFileAMRTranscode::OpenForRead(const char* name)
     m_file = std::fopen(name, "rb");
     if (m_file == nullptr)
         return false;
+    // Frames are read a few bytes at a time: through a large buffer they
+    // cost few reads.
+    UseLargeBuffer(m_file, m_fileBuffer);
     const bool measured = QVX_CATCH_BOUNDARY(false, LogLevel::kDebug, LogLevel::kDebug, [&] {
         const uint64_t size = FileSizeOf(m_file);
         if (size > UINT32_MAX)

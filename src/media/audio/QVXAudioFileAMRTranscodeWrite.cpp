@@ -37,6 +37,8 @@ bool QVXAudioFileAMRTranscode::OpenForWrite(const char* name)
     m_file = std::fopen(name, "wb");
     if (m_file == nullptr || fseeko(m_file, 0, SEEK_SET) != 0)
         return false;
+    // Blocks of a few dozen bytes each: through a large buffer they cost few writes.
+    UseLargeBuffer(m_file, m_fileBuffer);
     m_fileSize = 0;
     const bool ok = SetUpWriteCodecs();
     if (!ok) {
