@@ -123,10 +123,10 @@ void Export(CommandOptions& options, AudioExportOutput& output)
     std::vector<uint8_t> pcm(kPcmBufferSize);
     for (uint32_t i = 0; i < frames; ++i) {
         QVX_DBG2("Getting frame==> %d of %d", static_cast<int>(i), static_cast<int>(frames));
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
         uint32_t pcmSize = kPcmBufferSize;
-        // Only the PCM is written: asking for the coded frame too would make
-        // a transcoding file encode every frame as AMR for nothing.
-        if (!file->GetNextAudioFrame(nullptr, nullptr, pcm.data(), &pcmSize))
+        if (!file->GetNextAudioFrame(&data, &size, pcm.data(), &pcmSize))
             QVX_THROW("Error processing audio frame (%s)", source);
         // Never write more than the buffer holds, whatever a codec class reports.
         if (pcmSize > kPcmBufferSize)
