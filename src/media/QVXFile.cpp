@@ -50,14 +50,15 @@ bool QVXFile::Rewind()
 
 void QVXFile::OpenForWrite()
 {
-    m_file = OpenFileForWrite(m_fileName.c_str());
+    // Frames go out record by record: a large buffer makes few writes of them.
+    m_file = OpenFileForWrite(m_fileName.c_str(), &m_fileBuffer);
     if (m_file == nullptr)
         QVX_THROW("Unable to open file: %s for writing.", m_fileName.c_str());
 }
 
 void QVXFile::OpenForRead()
 {
-    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_readBuffer);
+    m_file = OpenFileForRead(m_fileName.c_str(), &m_fileSize, &m_fileBuffer);
     if (m_file == nullptr)
         QVX_THROW("Unable to open file: %s for reading.", m_fileName.c_str());
     ReadHeaders(nullptr);

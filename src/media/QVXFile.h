@@ -70,7 +70,7 @@ public:
     uint32_t m_frameCount = 0;      // frames handed out or stored so far
     PROP_Header_Info m_propHeader;
     CHintSample m_hintSample;
-    std::vector<char> m_readBuffer;  // of m_file when read: outlives it, see ~QVXFile
+    std::vector<char> m_fileBuffer;  // of m_file, read or written: outlives it, see ~QVXFile
 };
 
 // Opens name for reading ("rb") and measures it. Every offset of the formats

@@ -104,6 +104,7 @@ public:
     VideoFrameHeaderRecord m_frameHeader;
     std::unique_ptr<uint8_t[]> m_frameBuffer;  // the media sample
     uint32_t m_frameBufferSize = 0;
+    uint32_t m_frameBufferCapacity = 0;  // kept from frame to frame, grown to the largest
     std::deque<std::unique_ptr<VideoPacketRecord>> m_packets;  // the frame being stored
     std::vector<VID_IframeIndx> m_index;
     uint32_t m_frameIndex = 0;

@@ -34,7 +34,6 @@ bool QVXVideoFile::BuildHintSample(std::FILE* dumpOut, bool build)
 void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
 {
     m_hintSample.Clear();
-    m_frameBuffer.reset();
     m_frameBufferSize = 0;
 
     const uint64_t framePos = TellFile(m_file);
@@ -54,9 +53,13 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
     uint32_t capacity = 0;
     if (build) {
         capacity = frameSize <= 0x7FFFFFFFu ? frameSize * 2 : 0xFFFFFFFFu;
-        m_frameBuffer.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
-        if (!m_frameBuffer)
-            QVX_THROW("Unable to allocate %d bytes for packet payload", frameSize);
+        if (!m_frameBuffer || capacity > m_frameBufferCapacity) {
+            m_frameBufferCapacity = 0;
+            m_frameBuffer.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
+            if (!m_frameBuffer)
+                QVX_THROW("Unable to allocate %d bytes for packet payload", frameSize);
+            m_frameBufferCapacity = capacity;
+        }
     }
     ClearPackets();
     uint32_t copyOffset = 0;
