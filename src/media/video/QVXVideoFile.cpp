@@ -204,13 +204,19 @@ uint32_t QVXVideoFile::ReadPacketOf(ReadCursor& frameBytes, VideoPacketRecord* r
     return m_currentRtpTs;
 }
 
-void QVXVideoFile::CopyPacketPayload(ReadCursor& frame, VideoPacketRecord* packet)
+std::span<const uint8_t> QVXVideoFile::PacketPayloadOf(ReadCursor& frame, const VideoPacketRecord& packet)
 {
-    if (packet->payloadSize > VideoPacketRecord::kMaxPayload)
-        QVX_THROW("Packet payload of %u bytes exceeds the %u bytes a packet may hold", packet->payloadSize,
+    if (packet.payloadSize > VideoPacketRecord::kMaxPayload)
+        QVX_THROW("Packet payload of %u bytes exceeds the %u bytes a packet may hold", packet.payloadSize,
                   VideoPacketRecord::kMaxPayload);
-    const std::span<const uint8_t> payload = VideoPacketPayload(frame, packet->payloadSize);
-    std::memcpy(packet->payload, payload.data(), payload.size());
+    return VideoPacketPayload(frame, packet.payloadSize);
+}
+
+VideoPacketRecord& QVXVideoFile::ReadRecord()
+{
+    if (!m_readRecord)
+        m_readRecord = std::make_unique<VideoPacketRecord>();
+    return *m_readRecord;
 }
 
 void QVXVideoFile::ReadPacketPayload(VideoPacketRecord* packet, std::FILE*, bool wantData)

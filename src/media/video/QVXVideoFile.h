@@ -55,6 +55,9 @@ public:
     // Reads the next frame; with build, also its media sample (GetFrameData)
     // and its RTP hint sample (GetHintSample).
     [[nodiscard]] virtual bool BuildHintSample(std::FILE* dumpOut, bool build);
+    // Reads the next frame and its media sample (GetFrameData) alone, for
+    // passes that need its time and content but send nothing.
+    [[nodiscard]] bool BuildMediaSample();
     // Appends one packet's share of the depacketised frame to out: the
     // payload after its payload-format header. Overridden where the media
     // sample needs more than a plain copy (RFC 2429, H.264).
@@ -126,13 +129,24 @@ private:
 
     // Copies the packet's payload (its size checked when its header was read)
     // from the frame into the record.
-    static void CopyPacketPayload(ReadCursor& frame, VideoPacketRecord* packet);
-    void ReadHintFrame(std::FILE* dumpOut, bool build);
-    // Depacketises one packet into the media sample and gives it its hint
-    // packet; returns the bytes it added to the sample.
-    uint32_t AddHintPacket(const VideoPacketRecord& packet, std::span<uint8_t> frame, uint32_t copyOffset);
+    // A packet's payload (its size checked when its header was read) in the
+    // frame read whole.
+    static std::span<const uint8_t> PacketPayloadOf(ReadCursor& frame, const VideoPacketRecord& packet);
+    // What reading a frame yields: nothing (the frame is skipped), its
+    // media sample, or the sample and its hint sample.
+    enum class FrameUse { kSkip, kSample, kSampleAndHint };
+    [[nodiscard]] bool ReadFrameAs(std::FILE* dumpOut, FrameUse use);
+    void ReadHintFrame(std::FILE* dumpOut, FrameUse use);
+    // Depacketises one packet into the media sample and, withHint, gives it
+    // its hint packet; returns the bytes it added to the sample.
+    uint32_t AddHintPacket(const VID_RTPPacket& header, std::span<const uint8_t> payload, std::span<uint8_t> frame,
+                           uint32_t copyOffset, bool withHint);
+    // The record that packet headers are read into, kept from frame to frame:
+    // a fresh one per frame would clear its whole payload area every time.
+    VideoPacketRecord& ReadRecord();
     void CopyFrame(std::FILE* dest, uint32_t version, uint32_t frame, FramePositions* at, uint32_t* firstTs,
                    uint32_t* lastTs);
 
     VideoFrameBlock m_frameBlock;
+    std::unique_ptr<VideoPacketRecord> m_readRecord;
 };
