@@ -52,8 +52,14 @@ std::ostream& MdatBox::AddSample(std::ostream& os, std::vector<ChunkDef>& list, 
 
 std::ostream& MdatBox::AddHintSample(std::ostream& os, std::vector<ChunkDef>& list, CHintSample* sample)
 {
-    BeginSample(os, list, sample->GetSize());
-    sample->Write(os);
+    // Gathered whole first: one write a sample, not one a field.
+    m_hintBytes.clear();
+    sample->Serialise(m_hintBytes);
+    const uint32_t length = sample->GetSize();
+    if (m_hintBytes.size() != length)
+        QVX_THROW("Hint sample of %zu bytes, %u expected", m_hintBytes.size(), length);
+    BeginSample(os, list, length);
+    WriteRaw(os, m_hintBytes.data(), length);
     return os;
 }
 
