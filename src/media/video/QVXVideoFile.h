@@ -92,7 +92,15 @@ public:
     // The I-frame test of the file's codec for a frame's first packet.
     virtual bool IsIFrame(const VideoPacketRecord* packet);
 
+    // Moves the queued packets to the spare records, for the next frame.
     void ClearPackets();
+    // A record for the next packet to queue, all zero like a new one: a
+    // spare one when there is one.
+    std::unique_ptr<VideoPacketRecord> TakePacketRecord();
+    // Where the next frame goes in a file being written: asked of the file
+    // once, then counted frame by frame, since asking the C library costs a
+    // system call each time.
+    uint32_t NextFramePosition();
     // Loads the stored I-frame table into m_index; a table that does not lie
     // inside the file is ignored with a warning.
     std::vector<VID_IframeIndx>* LoadIndexTable();
@@ -109,6 +117,8 @@ public:
     uint32_t m_frameBufferSize = 0;
     uint32_t m_frameBufferCapacity = 0;  // kept from frame to frame, grown to the largest
     std::deque<std::unique_ptr<VideoPacketRecord>> m_packets;  // the frame being stored
+    std::vector<std::unique_ptr<VideoPacketRecord>> m_sparePackets;  // records of earlier frames, for reuse
+    int64_t m_nextFramePos = -1;  // -1: not known, ask the file
     std::vector<VID_IframeIndx> m_index;
     uint32_t m_frameIndex = 0;
     uint32_t m_droppedPackets = 0;
