@@ -32,7 +32,9 @@ void MdatBox::BeginSample(std::ostream& os, std::vector<ChunkDef>& list, uint32_
         WriteHeaderBytes(os);
         headerWritten = true;
     }
-    int64_t position = TellOut(os);
+    // Samples follow one another from the header on: where this one starts
+    // is counted, not asked of the stream (a seek for every sample).
+    const int64_t position = start + 8 + int64_t{payloadSize};
     // Chunk offsets are 32 bits: a sample must start below 4 GiB.
     if (position > static_cast<int64_t>(UINT32_MAX))
         QVX_THROW("Sample at file position %" PRId64 " lies past 4 GiB, beyond a 32-bit chunk offset", position);
@@ -50,8 +52,14 @@ std::ostream& MdatBox::AddSample(std::ostream& os, std::vector<ChunkDef>& list, 
 
 std::ostream& MdatBox::AddHintSample(std::ostream& os, std::vector<ChunkDef>& list, CHintSample* sample)
 {
-    BeginSample(os, list, sample->GetSize());
-    sample->Write(os);
+    // Gathered whole first: one write a sample, not one a field.
+    m_hintBytes.clear();
+    sample->Serialise(m_hintBytes);
+    const uint32_t length = sample->GetSize();
+    if (m_hintBytes.size() != length)
+        QVX_THROW("Hint sample of %zu bytes, %u expected", m_hintBytes.size(), length);
+    BeginSample(os, list, length);
+    WriteRaw(os, m_hintBytes.data(), length);
     return os;
 }
 

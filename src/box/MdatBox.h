@@ -62,6 +62,8 @@ private:
     // bytes keep the box and the sample's offset within 32 bits, and records
     // where the sample goes.
     void BeginSample(std::ostream& os, std::vector<ChunkDef>& list, uint32_t length);
+
+    std::vector<uint8_t> m_hintBytes;  // the hint sample being written, kept from sample to sample
 };
 
 }  // namespace Krvn3gp

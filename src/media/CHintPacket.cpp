@@ -20,23 +20,22 @@ uint32_t CHintPacket::GetSize() const
 // [extraInfoLength(4) zero(extraInfoLength)] constructors(16 each)
 std::ostream& CHintPacket::Write(std::ostream& out) const
 {
-    WriteBigEndian(out, static_cast<uint32_t>(relativeTime), 4);  // relativeTime
-    WriteBigEndian(out, rtpHeaderBits, 2);                        // V P X CC M PT
-    WriteBigEndian(out, sequenceNumber, 2);                       // sequenceNumber
-    WriteBigEndian(out, flags, 2);                                // flags
-    WriteBigEndian(out, entryCount, 2);                           // entryCount
+    return WriteSerialised(out, [this](std::vector<uint8_t>& bytes) { Serialise(bytes); });
+}
+
+void CHintPacket::Serialise(std::vector<uint8_t>& out) const
+{
+    AppendBigEndian(out, static_cast<uint32_t>(relativeTime), 4);  // relativeTime
+    AppendBigEndian(out, rtpHeaderBits, 2);                        // V P X CC M PT
+    AppendBigEndian(out, sequenceNumber, 2);                       // sequenceNumber
+    AppendBigEndian(out, flags, 2);                                // flags
+    AppendBigEndian(out, entryCount, 2);                           // entryCount
     if (flags & kExtraInfoFlag) {
-        WriteBigEndian(out, extraInfoLength, 4);  // extraInfoLength
-        static const char zeros[256] = {};
-        for (uint32_t left = extraInfoLength; left != 0;) {
-            uint32_t n = std::min<uint32_t>(left, sizeof zeros);
-            out.write(zeros, n);
-            left -= n;
-        }
+        AppendBigEndian(out, extraInfoLength, 4);  // extraInfoLength
+        out.insert(out.end(), extraInfoLength, 0);
     }
     for (const auto& constructor : constructors)
-        constructor->Write(out);
-    return out;
+        constructor->Serialise(out);
 }
 
 void CHintPacket::ClearConstructors()

@@ -24,7 +24,9 @@ public:
 
     // 12 + 16 per constructor, plus 4 + extraInfoLength with the extra-info flag.
     uint32_t GetSize() const;
-    virtual std::ostream& Write(std::ostream& out) const;
+    // Writes what Serialise appends.
+    std::ostream& Write(std::ostream& out) const;
+    virtual void Serialise(std::vector<uint8_t>& out) const;
     // Drops every constructor and sets every other member to 0.
     void ClearConstructors();
 

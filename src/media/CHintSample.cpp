@@ -15,11 +15,15 @@ uint32_t CHintSample::GetSize() const
 // entryCount(2) reserved(2) packets
 std::ostream& CHintSample::Write(std::ostream& out) const
 {
-    WriteBigEndian(out, entryCount, 2);  // entryCount
-    WriteBigEndian(out, reserved, 2);    // reserved
+    return WriteSerialised(out, [this](std::vector<uint8_t>& bytes) { Serialise(bytes); });
+}
+
+void CHintSample::Serialise(std::vector<uint8_t>& out) const
+{
+    AppendBigEndian(out, entryCount, 2);  // entryCount
+    AppendBigEndian(out, reserved, 2);    // reserved
     for (const auto& packet : packets)
-        packet->Write(out);
-    return out;
+        packet->Serialise(out);
 }
 
 void CHintSample::Clear()

@@ -20,7 +20,10 @@ public:
 
     // 4 + the size of every packet; equals the bytes Write produces.
     uint32_t GetSize() const;
-    virtual std::ostream& Write(std::ostream& out) const;
+    // Writes what Serialise appends, in one write.
+    std::ostream& Write(std::ostream& out) const;
+    // Appends the sample's bytes: GetSize of them.
+    virtual void Serialise(std::vector<uint8_t>& out) const;
     // Drops every packet and sets entryCount and reserved to 0.
     void Clear();
 

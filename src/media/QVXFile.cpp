@@ -50,7 +50,8 @@ bool QVXFile::Rewind()
 
 void QVXFile::OpenForWrite()
 {
-    m_file = OpenFileForWrite(m_fileName.c_str());
+    // Frames go out record by record: a large buffer makes few writes of them.
+    m_file = OpenFileForWrite(m_fileName.c_str(), &m_fileBuffer);
     if (m_file == nullptr)
         QVX_THROW("Unable to open file: %s for writing.", m_fileName.c_str());
 }

@@ -4,5 +4,7 @@
 
 std::ostream& RTPconstructor::Write(std::ostream& out) const
 {
-    return WriteBigEndian(out, constructorType, 1);
+    return WriteSerialised(out, [this](std::vector<uint8_t>& bytes) { Serialise(bytes); });
 }
+
+void RTPconstructor::Serialise(std::vector<uint8_t>& out) const { AppendBigEndian(out, constructorType, 1); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 // One constructor of an RTP hint packet (ISO/IEC 14496-12): it tells the
 // server where the bytes of a part of the packet come from. Every kind is
@@ -17,8 +18,10 @@ public:
     RTPconstructor& operator=(const RTPconstructor&) = delete;
     virtual ~RTPconstructor() = default;
 
-    // Writes constructorType; the derived kinds write their own fields after it.
-    virtual std::ostream& Write(std::ostream& out) const;
+    // Writes what Serialise appends.
+    std::ostream& Write(std::ostream& out) const;
+    // Appends constructorType; the derived kinds append their own fields after it.
+    virtual void Serialise(std::vector<uint8_t>& out) const;
 
     uint8_t constructorType;
 };

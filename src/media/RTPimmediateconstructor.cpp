@@ -16,15 +16,14 @@ void RTPimmediateconstructor::SetData(const uint8_t* bytes, uint32_t n)
 }
 
 // constructorType(1) count(1) data(count) zero(14 - count)
-std::ostream& RTPimmediateconstructor::Write(std::ostream& out) const
+void RTPimmediateconstructor::Serialise(std::vector<uint8_t>& out) const
 {
     // count is public; a value past the array would read beyond it and make
     // the constructor longer than the 16 bytes its packet was sized with.
     if (count > kMaxData)
         QVX_THROW("Immediate constructor count %u exceeds %u bytes", unsigned{count}, kMaxData);
-    RTPconstructor::Write(out);
-    WriteBigEndian(out, count, 1);  // count
-    out.write(reinterpret_cast<const char*>(data), count);
-    static const char zeros[kMaxData] = {};
-    return out.write(zeros, kMaxData - count);
+    RTPconstructor::Serialise(out);
+    AppendBigEndian(out, count, 1);  // count
+    out.insert(out.end(), data, data + count);
+    out.insert(out.end(), kMaxData - count, 0);
 }

@@ -15,7 +15,7 @@ public:
     // Copies n bytes into data; more than 14 do not fit the constructor.
     void SetData(const uint8_t* bytes, uint32_t n);
 
-    std::ostream& Write(std::ostream& out) const override;
+    void Serialise(std::vector<uint8_t>& out) const override;
 
     uint8_t count = 0;
     uint8_t data[kMaxData] = {};

@@ -2,13 +2,13 @@
 
 #include "media/WriteBigEndian.h"
 
-std::ostream& RTPsampleconstructor::Write(std::ostream& out) const
+void RTPsampleconstructor::Serialise(std::vector<uint8_t>& out) const
 {
-    RTPconstructor::Write(out);
-    WriteBigEndian(out, static_cast<uint8_t>(trackrefindex), 1);  // trackrefindex
-    WriteBigEndian(out, length, 2);                                // length
-    WriteBigEndian(out, samplenumber, 4);                          // samplenumber
-    WriteBigEndian(out, sampleoffset, 4);                          // sampleoffset
-    WriteBigEndian(out, bytesperblock, 2);                         // bytesperblock
-    return WriteBigEndian(out, samplesperblock, 2);                // samplesperblock
+    RTPconstructor::Serialise(out);
+    AppendBigEndian(out, static_cast<uint8_t>(trackrefindex), 1);  // trackrefindex
+    AppendBigEndian(out, length, 2);                                // length
+    AppendBigEndian(out, samplenumber, 4);                          // samplenumber
+    AppendBigEndian(out, sampleoffset, 4);                          // sampleoffset
+    AppendBigEndian(out, bytesperblock, 2);                         // bytesperblock
+    AppendBigEndian(out, samplesperblock, 2);                       // samplesperblock
 }

@@ -10,7 +10,7 @@ class RTPsampleconstructor : public RTPconstructor {
 public:
     RTPsampleconstructor() : RTPconstructor(kSample) {}
 
-    std::ostream& Write(std::ostream& out) const override;
+    void Serialise(std::vector<uint8_t>& out) const override;
 
     int8_t trackrefindex = 0;
     uint16_t length = 0;

@@ -1,13 +1,14 @@
 #include "tool/ProprietaryTo3gp.h"
 
 #include <algorithm>
-#include <fstream>
+#include <ostream>
 #include <memory>
 
 #include "box/FtypBox.h"
 #include "box/MdatBox.h"
 #include "box/MoovBox.h"
 #include "box/MvhdBox.h"
+#include "core/BufferedOutputFile.h"
 #include "core/Log.h"
 #include "core/ReplaceOnCommit.h"
 #include "media/CHintPacket.h"
@@ -129,6 +130,11 @@ void SendFramesTo3gp(QVXVideoFile* video, QVXAudioFile* audio, VideoTrackData* v
     const uint32_t audioCount = audioTrack->sampleCount;
     const uint32_t videoTicksPerMs = kVideoClockRate / 1000;
     const uint32_t audioTicksPerMs = audioTrack->clockRate / 1000;
+    // One entry a sample in each list: sized once, not regrown as they fill.
+    mdat.videoChunks.reserve(videoCount);
+    mdat.videoHintChunks.reserve(videoCount);
+    mdat.audioChunks.reserve(audioCount);
+    mdat.audioHintChunks.reserve(audioCount);
     if (!audio->Rewind())
         QVX_THROW("Error rewinding audio file");
     if (!video->Rewind())
@@ -265,9 +271,10 @@ uint32_t MovieDuration(const Inputs& in)
     return duration;
 }
 
-void WriteOutput(Inputs& in, const char* outputName, std::ofstream& out, Krvn3gp::FtypBox& ftyp,
+void WriteOutput(Inputs& in, const char* outputName, BufferedOutputFile& file, Krvn3gp::FtypBox& ftyp,
                  Krvn3gp::MoovBox& moov, Krvn3gp::MvhdBox& mvhd)
 {
+    std::ostream& out = file.Stream();
     Krvn3gp::WriteBox(out, ftyp);
     if (!out.good())
         QVX_THROW("Error writing header to destination file (%s)", outputName);
@@ -292,8 +299,7 @@ void WriteOutput(Inputs& in, const char* outputName, std::ofstream& out, Krvn3gp
         QVX_DBG("Fixing up audio");
         FixupAudioTrack(&in.audioTrack, out, mdat);
     }
-    out.close();
-    if (out.fail())
+    if (!file.Close())
         QVX_THROW("Error closing destination file");
 }
 
@@ -313,8 +319,8 @@ void Convert(const ProprietaryTo3gpParams& params)
     SetupTracks(*in, moov, movieTimescale);
 
     ReplaceOnCommit output(params.file3gpName);
-    std::ofstream out(output.TempName(), std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!out.good())
+    BufferedOutputFile out;
+    if (!out.Open(output.TempName()))
         QVX_THROW("Error opening destination file (%s)", params.file3gpName);
     WriteOutput(*in, params.file3gpName, out, ftyp, moov, mvhd);
     if (!in->video->Close())

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstring>
 
+#include "core/FileIo.h"
 #include "core/Log.h"
 
 namespace {
@@ -142,6 +144,35 @@ void SampleTableWalk::EnterChunk()
     ++m_chunk;
 }
 
+void SampleTableWalk::ReadAt(uint64_t at, uint32_t size)
+{
+    const auto fill = [this](uint64_t from, char* to, uint64_t n) {
+        m_input.clear();
+        m_input.seekg(static_cast<std::streamoff>(from));
+        m_input.read(to, static_cast<std::streamsize>(n));
+        return m_input.good() && static_cast<uint64_t>(m_input.gcount()) == n;
+    };
+    if (size == 0)
+        return;
+    // A sample larger than a block is read on its own, the block left as it is.
+    if (size > kLargeFileBuffer) {
+        if (!fill(at, reinterpret_cast<char*>(m_buffer.data()), size))
+            Corrupted();
+        return;
+    }
+    if (at < m_blockStart || at - m_blockStart > m_block.size() || size > m_block.size() - (at - m_blockStart)) {
+        // Validate put every sample inside the file, so the block starting
+        // at it holds it whole.
+        const uint64_t n = std::min<uint64_t>(kLargeFileBuffer, m_fileSize - std::min(at, m_fileSize));
+        m_block.resize(kLargeFileBuffer);
+        m_block.resize(fill(at, reinterpret_cast<char*>(m_block.data()), n) ? n : 0);
+        m_blockStart = at;
+        if (size > m_block.size())
+            Corrupted();
+    }
+    std::memcpy(m_buffer.data(), m_block.data() + (at - m_blockStart), size);
+}
+
 bool SampleTableWalk::Next()
 {
     while (m_leftInChunk == 0) {
@@ -152,16 +183,7 @@ bool SampleTableWalk::Next()
     const uint32_t size = SizeOf(m_sample);
     if (m_buffer.size() < size)
         m_buffer.resize(size);
-    // A seek empties the stream's buffer, so samples that follow each other
-    // in the file are read on without one.
-    if (m_readPosition != m_streamPosition) {
-        m_input.clear();
-        m_input.seekg(static_cast<std::streamoff>(m_readPosition));
-    }
-    m_input.read(reinterpret_cast<char*>(m_buffer.data()), static_cast<std::streamsize>(size));
-    if (!m_input.good() || static_cast<uint64_t>(m_input.gcount()) != size)
-        Corrupted();
-    m_streamPosition = m_readPosition + size;
+    ReadAt(m_readPosition, size);
     m_size = size;
     m_position = m_readPosition;
     m_decodeTime = m_nextDecodeTime;

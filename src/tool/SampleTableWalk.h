@@ -24,11 +24,12 @@ double ComputeBitrate(const Krvn3gp::StblBox& stbl, uint32_t durationMs);
 uint32_t NextSampleDelta(const std::vector<Krvn3gp::SttsBox::Entry>& entries, size_t& entry, uint32_t& countInEntry);
 
 // Walks the samples of one track in file order, reading each into one buffer
-// that grows to the largest sample. The tables are checked whole before the
-// first read: every sample must have a size and lie inside the file, so
-// nothing is sized or read from a table that does not hold together; a table
-// that does not is refused with `corruptedMessage`. While the walk lasts it
-// is the stream's only reader: it remembers where its last read left it.
+// that grows to the largest sample. The file is read in large blocks, so
+// samples that lie close together (those of a chunk, and the chunks of
+// interleaved tracks) cost no seek and no read of their own. The tables are
+// checked whole before the first read: every sample must have a size and lie
+// inside the file, so nothing is sized or read from a table that does not
+// hold together; a table that does not is refused with `corruptedMessage`.
 class SampleTableWalk {
 public:
     SampleTableWalk(const Krvn3gp::StblBox& stbl, std::istream& input, uint64_t fileSize,
@@ -55,6 +56,8 @@ private:
     void EnterChunk();
     uint32_t SizeOf(uint64_t sample) const { return m_stsz.sample_size != 0 ? m_stsz.sample_size : m_stsz.sizes[sample]; }
     [[noreturn]] void Corrupted() const;
+    // Copies `size` bytes at file position `at` into the sample buffer.
+    void ReadAt(uint64_t at, uint32_t size);
 
     const Krvn3gp::StscBox& m_stsc;
     const Krvn3gp::StszBox& m_stsz;
@@ -69,13 +72,14 @@ private:
     size_t m_stscIndex = 0;
     uint32_t m_leftInChunk = 0;  // samples of the current chunk not yet read
     uint64_t m_readPosition = 0;
-    uint64_t m_streamPosition = UINT64_MAX;  // where the last read left the stream
     uint64_t m_sample = 0;       // samples read so far
     size_t m_sttsEntry = 0;
     uint32_t m_countInEntry = 0;
     uint64_t m_nextDecodeTime = 0;
 
     std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_block;  // file bytes from m_blockStart on
+    uint64_t m_blockStart = 0;
     uint32_t m_size = 0;
     uint64_t m_position = 0;
     uint64_t m_decodeTime = 0;

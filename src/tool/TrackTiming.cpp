@@ -121,7 +121,8 @@ bool BuildVideoSTTS(Krvn3gp::SttsBox* stts, QVXVideoFile* video, VideoTrackData*
     SttsFromTimes times(*stts, n, kVideoClockRate / 10, "Video", video->m_fileName);
     track->keyFrames.clear();
     for (uint32_t i = 0; i < n; ++i) {
-        if (!video->BuildHintSample(nullptr, true)) {
+        // Times and key frames need the media sample, not the hint sample.
+        if (!video->BuildMediaSample()) {
             QVX_ERR("Failure retrieving frame %d", static_cast<int>(i + 1));
             return false;
         }

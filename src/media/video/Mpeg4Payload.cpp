@@ -48,9 +48,16 @@ std::vector<RtpPayloadChunk> PacketiseMpeg4Sample(std::span<const uint8_t> prefi
         RtpPayloadChunk chunk;
         const size_t size = std::min<size_t>(kMaxRtpPayload, total - done);
         chunk.bytes.reserve(size);
-        for (size_t i = done; i < done + size; ++i)
-            chunk.bytes.push_back(i < prefix.size() ? prefix[i] : sample[i - prefix.size()]);
-        done += size;
+        // The part of [done, done + size) that lies in the prefix, then the
+        // part that lies in the sample.
+        const size_t end = done + size;
+        if (done < prefix.size())
+            chunk.bytes.insert(chunk.bytes.end(), prefix.begin() + done, prefix.begin() + std::min(end, prefix.size()));
+        if (end > prefix.size()) {
+            const size_t from = std::max(done, prefix.size()) - prefix.size();
+            chunk.bytes.insert(chunk.bytes.end(), sample.begin() + from, sample.begin() + (end - prefix.size()));
+        }
+        done = end;
         chunk.marker = done == total;
         chunks.push_back(std::move(chunk));
     }

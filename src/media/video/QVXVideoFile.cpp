@@ -1,6 +1,7 @@
 #include "media/video/QVXVideoFile.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/FileIo.h"
 #include "core/Log.h"
@@ -15,7 +16,37 @@ QVXVideoFile::QVXVideoFile() { m_version = 10; }
 
 QVXVideoFile::~QVXVideoFile() = default;
 
-void QVXVideoFile::ClearPackets() { m_packets.clear(); }
+void QVXVideoFile::ClearPackets()
+{
+    for (auto& packet : m_packets)
+        m_sparePackets.push_back(std::move(packet));
+    m_packets.clear();
+}
+
+std::unique_ptr<VideoPacketRecord> QVXVideoFile::TakePacketRecord()
+{
+    if (m_sparePackets.empty()) {
+        std::unique_ptr<VideoPacketRecord> packet(new (std::nothrow) VideoPacketRecord());
+        if (!packet)
+            QVX_THROW("Unable to allocate packet");
+        return packet;
+    }
+    std::unique_ptr<VideoPacketRecord> packet = std::move(m_sparePackets.back());
+    m_sparePackets.pop_back();
+    // Only the payload bytes in use are ever written or read: clearing the
+    // rest would cost more than the packet itself.
+    packet->header = {};
+    packet->ExtDataSize = 0;
+    packet->payloadSize = 0;
+    return packet;
+}
+
+uint32_t QVXVideoFile::NextFramePosition()
+{
+    if (m_nextFramePos < 0)
+        m_nextFramePos = static_cast<int64_t>(TellFile(m_file));
+    return Offset32(static_cast<uint64_t>(m_nextFramePos));
+}
 
 bool QVXVideoFile::Initialize(bool writeMode, VideoParams* params)
 {
@@ -78,11 +109,13 @@ bool QVXVideoFile::Rewind()
     m_firstRtpTs = 0;
     m_currentRtpTs = 0;
     m_framePos = 0;
+    m_nextFramePos = -1;
     return QVXFile::Rewind();
 }
 
 bool QVXVideoFile::Close()
 {
+    m_nextFramePos = -1;
     if (m_writeMode) {
         QVX_DBG("Closing decoder");
         if (m_file != nullptr) {
@@ -204,13 +237,19 @@ uint32_t QVXVideoFile::ReadPacketOf(ReadCursor& frameBytes, VideoPacketRecord* r
     return m_currentRtpTs;
 }
 
-void QVXVideoFile::CopyPacketPayload(ReadCursor& frame, VideoPacketRecord* packet)
+std::span<const uint8_t> QVXVideoFile::PacketPayloadOf(ReadCursor& frame, const VideoPacketRecord& packet)
 {
-    if (packet->payloadSize > VideoPacketRecord::kMaxPayload)
-        QVX_THROW("Packet payload of %u bytes exceeds the %u bytes a packet may hold", packet->payloadSize,
+    if (packet.payloadSize > VideoPacketRecord::kMaxPayload)
+        QVX_THROW("Packet payload of %u bytes exceeds the %u bytes a packet may hold", packet.payloadSize,
                   VideoPacketRecord::kMaxPayload);
-    const std::span<const uint8_t> payload = VideoPacketPayload(frame, packet->payloadSize);
-    std::memcpy(packet->payload, payload.data(), payload.size());
+    return VideoPacketPayload(frame, packet.payloadSize);
+}
+
+VideoPacketRecord& QVXVideoFile::ReadRecord()
+{
+    if (!m_readRecord)
+        m_readRecord = std::make_unique<VideoPacketRecord>();
+    return *m_readRecord;
 }
 
 void QVXVideoFile::ReadPacketPayload(VideoPacketRecord* packet, std::FILE*, bool wantData)

@@ -55,6 +55,9 @@ public:
     // Reads the next frame; with build, also its media sample (GetFrameData)
     // and its RTP hint sample (GetHintSample).
     [[nodiscard]] virtual bool BuildHintSample(std::FILE* dumpOut, bool build);
+    // Reads the next frame and its media sample (GetFrameData) alone, for
+    // passes that need its time and content but send nothing.
+    [[nodiscard]] bool BuildMediaSample();
     // Appends one packet's share of the depacketised frame to out: the
     // payload after its payload-format header. Overridden where the media
     // sample needs more than a plain copy (RFC 2429, H.264).
@@ -89,7 +92,15 @@ public:
     // The I-frame test of the file's codec for a frame's first packet.
     virtual bool IsIFrame(const VideoPacketRecord* packet);
 
+    // Moves the queued packets to the spare records, for the next frame.
     void ClearPackets();
+    // A record for the next packet to queue, all zero like a new one: a
+    // spare one when there is one.
+    std::unique_ptr<VideoPacketRecord> TakePacketRecord();
+    // Where the next frame goes in a file being written: asked of the file
+    // once, then counted frame by frame, since asking the C library costs a
+    // system call each time.
+    uint32_t NextFramePosition();
     // Loads the stored I-frame table into m_index; a table that does not lie
     // inside the file is ignored with a warning.
     std::vector<VID_IframeIndx>* LoadIndexTable();
@@ -104,7 +115,10 @@ public:
     VideoFrameHeaderRecord m_frameHeader;
     std::unique_ptr<uint8_t[]> m_frameBuffer;  // the media sample
     uint32_t m_frameBufferSize = 0;
+    uint32_t m_frameBufferCapacity = 0;  // kept from frame to frame, grown to the largest
     std::deque<std::unique_ptr<VideoPacketRecord>> m_packets;  // the frame being stored
+    std::vector<std::unique_ptr<VideoPacketRecord>> m_sparePackets;  // records of earlier frames, for reuse
+    int64_t m_nextFramePos = -1;  // -1: not known, ask the file
     std::vector<VID_IframeIndx> m_index;
     uint32_t m_frameIndex = 0;
     uint32_t m_droppedPackets = 0;
@@ -125,13 +139,24 @@ private:
 
     // Copies the packet's payload (its size checked when its header was read)
     // from the frame into the record.
-    static void CopyPacketPayload(ReadCursor& frame, VideoPacketRecord* packet);
-    void ReadHintFrame(std::FILE* dumpOut, bool build);
-    // Depacketises one packet into the media sample and gives it its hint
-    // packet; returns the bytes it added to the sample.
-    uint32_t AddHintPacket(const VideoPacketRecord& packet, std::span<uint8_t> frame, uint32_t copyOffset);
+    // A packet's payload (its size checked when its header was read) in the
+    // frame read whole.
+    static std::span<const uint8_t> PacketPayloadOf(ReadCursor& frame, const VideoPacketRecord& packet);
+    // What reading a frame yields: nothing (the frame is skipped), its
+    // media sample, or the sample and its hint sample.
+    enum class FrameUse { kSkip, kSample, kSampleAndHint };
+    [[nodiscard]] bool ReadFrameAs(std::FILE* dumpOut, FrameUse use);
+    void ReadHintFrame(std::FILE* dumpOut, FrameUse use);
+    // Depacketises one packet into the media sample and, withHint, gives it
+    // its hint packet; returns the bytes it added to the sample.
+    uint32_t AddHintPacket(const VID_RTPPacket& header, std::span<const uint8_t> payload, std::span<uint8_t> frame,
+                           uint32_t copyOffset, bool withHint);
+    // The record that packet headers are read into, kept from frame to frame:
+    // a fresh one per frame would clear its whole payload area every time.
+    VideoPacketRecord& ReadRecord();
     void CopyFrame(std::FILE* dest, uint32_t version, uint32_t frame, FramePositions* at, uint32_t* firstTs,
                    uint32_t* lastTs);
 
     VideoFrameBlock m_frameBlock;
+    std::unique_ptr<VideoPacketRecord> m_readRecord;
 };

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -98,21 +99,23 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
     at->source += size;
     const uint32_t frameEnd = srcPos + size;
     const size_t packetsStart = frame.position();
-    auto packet = std::make_unique<VideoPacketRecord>();
+    VideoPacketRecord* packet = &ReadRecord();
     uint64_t payloadTotal = 0;
     for (uint32_t j = 0; j < count; ++j) {
         QVX_DBG2("About to retrieve packet %d", static_cast<int>(j + 1));
         const uint32_t pktPos = srcPos + headerSize + static_cast<uint32_t>(frame.position());
-        ReadPacketOf(frame, packet.get(), nullptr, i + 1, j + 1);
+        ReadPacketOf(frame, packet, nullptr, i + 1, j + 1);
         if (packet->header.PacketSize > frameEnd - pktPos)
             QVX_THROW("Video packet %d in frame %d appears to be corrupt.  File position: %u  File size: %u  "
                       "Packet size: %u",
                       static_cast<int>(j + 1), static_cast<int>(i + 1), pktPos, m_fileSize, packet->header.PacketSize);
         // Only the first payload is needed now: it decides the I-frame mark.
-        if (j == 0)
-            CopyPacketPayload(frame, packet.get());
-        else
+        if (j == 0) {
+            const std::span<const uint8_t> payload = PacketPayloadOf(frame, *packet);
+            std::memcpy(packet->payload, payload.data(), payload.size());
+        } else {
             frame.skip(packet->payloadSize, "packet payload");
+        }
         payloadTotal += packet->payloadSize;
         if (j == 0) {
             const uint32_t ts = packet->header.PktRTPHeader2;
@@ -120,7 +123,7 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
                 *firstTs = ts;
             if (i == m_propHeader.nFrames - 1)
                 *lastTs = ts;
-            if (IsIFrame(packet.get())) {
+            if (IsIFrame(packet)) {
                 AddIndexEntry(framePos, ts, i + 1);
                 VideoFrameSetIFrame(version, &m_frameHeader, 1);
             }
@@ -135,13 +138,13 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
     frame.seek(packetsStart);
     for (uint32_t j = 0; j < count; ++j) {
         QVX_DBG2("Writing packet %d", static_cast<int>(j + 1));
-        ReadPacketOf(frame, packet.get(), nullptr, i + 1, j + 1);
+        ReadPacketOf(frame, packet, nullptr, i + 1, j + 1);
         const std::span<const uint8_t> payload = VideoPacketPayload(frame, packet->payloadSize);
         packet->header.PacketSize = packet->payloadSize + VideoPacketHeaderSize(version);
         // The extension bytes were skipped, not copied: announcing them in
         // the output would make its reader skip payload bytes instead.
         packet->ExtDataSize = 0;
-        WriteVideoPacketHeader(dest, version, packet.get());
+        WriteVideoPacketHeader(dest, version, packet);
         WriteVidPayload(dest, packet->payloadSize, payload.data());
     }
     frame.skip(pad, "frame padding");

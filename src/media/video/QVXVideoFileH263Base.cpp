@@ -42,7 +42,7 @@ void QVXVideoFileH263Base::StartFirstFrame(uint32_t ts, uint32_t ms, const uint8
     QVX_DBG2("*************** FIRST frame");
     m_firstPacket = false;
     m_firstRtpTs = ts;
-    m_framePos = TellOffset32(m_file);
+    m_framePos = NextFramePosition();
     m_firstPacketMs = ms;
     ClearPackets();
     SetDimensions(payload);
@@ -89,7 +89,7 @@ void QVXVideoFileH263Base::StorePacket(QVXMediaData& packet)
         WriteQueuedFrame(*this, FrameLogStyle::H263);
         ClearPackets();
         ResetFrameHeader(*this, false);
-        m_framePos = TellOffset32(m_file);
+        m_framePos = NextFramePosition();
         QVX_DBG2("*************** New frame");
     }
     QVX_DBG2("FrameCount: %d  PacketCount: %d", m_propHeader.nFrames, VideoFrameGetPacketCount(m_version, &m_frameHeader));

@@ -69,7 +69,7 @@ uint32_t QVXVideoFileH264::PacketizeH264Sample()
     m_rtpTemplate.timestamp = ts;
     if (m_propHeader.nFrames == 0)
         m_firstRtpTs = ts;
-    const uint32_t framePos = TellOffset32(m_file);
+    const uint32_t framePos = NextFramePosition();
     ClearPackets();
     if (sample.isIFrame) {
         m_sample.isIFrame = 1;

@@ -22,8 +22,15 @@ constexpr uint32_t kMaxFramePad = 4;
 
 bool QVXVideoFile::BuildHintSample(std::FILE* dumpOut, bool build)
 {
+    return ReadFrameAs(dumpOut, build ? FrameUse::kSampleAndHint : FrameUse::kSkip);
+}
+
+bool QVXVideoFile::BuildMediaSample() { return ReadFrameAs(nullptr, FrameUse::kSample); }
+
+bool QVXVideoFile::ReadFrameAs(std::FILE* dumpOut, FrameUse use)
+{
     const bool ok = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
-        ReadHintFrame(dumpOut, build);
+        ReadHintFrame(dumpOut, use);
         return true;
     });
     if (!ok)
@@ -31,10 +38,9 @@ bool QVXVideoFile::BuildHintSample(std::FILE* dumpOut, bool build)
     return ok;
 }
 
-void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
+void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, FrameUse use)
 {
     m_hintSample.Clear();
-    m_frameBuffer.reset();
     m_frameBufferSize = 0;
 
     const uint64_t framePos = TellFile(m_file);
@@ -51,25 +57,35 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
     // The media sample never holds more than the frame's payloads, save the
     // longer length fields an aggregate may be rewritten with: twice the frame
     // bounds it. Every copy is bounded by the buffer all the same.
+    const bool build = use != FrameUse::kSkip;
     uint32_t capacity = 0;
     if (build) {
         capacity = frameSize <= 0x7FFFFFFFu ? frameSize * 2 : 0xFFFFFFFFu;
-        m_frameBuffer.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
-        if (!m_frameBuffer)
-            QVX_THROW("Unable to allocate %d bytes for packet payload", frameSize);
+        if (!m_frameBuffer || capacity > m_frameBufferCapacity) {
+            m_frameBufferCapacity = 0;
+            m_frameBuffer.reset(new (std::nothrow) uint8_t[capacity == 0 ? 1 : capacity]);
+            if (!m_frameBuffer)
+                QVX_THROW("Unable to allocate %d bytes for packet payload", frameSize);
+            m_frameBufferCapacity = capacity;
+        }
     }
     ClearPackets();
     uint32_t copyOffset = 0;
-    auto packet = std::make_unique<VideoPacketRecord>();
+    uint32_t lastTimestamp = 0;
+    VideoPacketRecord& packet = ReadRecord();
     for (uint32_t j = 0; j < packetCount; ++j) {
-        ReadPacketOf(frame, packet.get(), dumpOut, frameNumber, j + 1);
+        ReadPacketOf(frame, &packet, dumpOut, frameNumber, j + 1);
+        lastTimestamp = packet.header.PktRTPHeader2;
         if (!build) {
-            frame.skip(packet->payloadSize, "packet payload");
+            frame.skip(packet.payloadSize, "packet payload");
             continue;
         }
-        CopyPacketPayload(frame, packet.get());
+        // Depacketised straight from the frame read whole: the payload
+        // never passes through the record.
+        const std::span<const uint8_t> payload = PacketPayloadOf(frame, packet);
         try {
-            copyOffset += AddHintPacket(*packet, {m_frameBuffer.get(), capacity}, copyOffset);
+            copyOffset += AddHintPacket(packet.header, payload, {m_frameBuffer.get(), capacity}, copyOffset,
+                                        use == FrameUse::kSampleAndHint);
         } catch (const SimpleException& e) {
             QVX_THROW("Video packet %u in frame %u: %s", j + 1, frameNumber, e.Message().c_str());
         }
@@ -79,27 +95,29 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, bool build)
         QVX_THROW("Invalid frame padding: %d", pad);
     frame.skip(pad, "frame padding");
     if (m_frameIndex == 0)
-        m_firstRtpTs = packet->header.PktRTPHeader2;
+        m_firstRtpTs = lastTimestamp;
     m_frameIndex += 1;
     m_frameBufferSize = copyOffset;
 }
 
-uint32_t QVXVideoFile::AddHintPacket(const VideoPacketRecord& packet, std::span<uint8_t> frame, uint32_t copyOffset)
+uint32_t QVXVideoFile::AddHintPacket(const VID_RTPPacket& header, std::span<const uint8_t> payload,
+                                     std::span<uint8_t> frame, uint32_t copyOffset, bool withHint)
 {
-    const std::span<const uint8_t> payload(packet.payload, std::min(packet.payloadSize, VideoPacketRecord::kMaxPayload));
     QVX_DBG2("FrameSize: %d  PayloadCopyOffset: %d  Payload Bytes: %d", VideoFrameGetSize(m_version, &m_frameHeader),
-             copyOffset, packet.payloadSize);
+             copyOffset, static_cast<uint32_t>(payload.size()));
     if (m_codecId == VIDEO_CODEC_H264 && !payload.empty() && IsParameterSet(payload[0])) {
         // The sample entry carries the parameter sets; later hint packets are
         // renumbered so that the sequence stays without gaps, in every frame.
         ++m_droppedPackets;
         return 0;
     }
+    if (!withHint)
+        return GetFramePayload(payload, frame, copyOffset, nullptr);
     PayloadLayout layout;
     const uint32_t n = GetFramePayload(payload, frame, copyOffset, &layout);
     CHintPacket& hint = m_hintSample.AddPacket();
-    hint.rtpHeaderBits = static_cast<uint16_t>(packet.header.PktRTPHeader1 >> 16);
-    hint.sequenceNumber = static_cast<uint16_t>(packet.header.PktRTPHeader1 - m_droppedPackets);
+    hint.rtpHeaderBits = static_cast<uint16_t>(header.PktRTPHeader1 >> 16);
+    hint.sequenceNumber = static_cast<uint16_t>(header.PktRTPHeader1 - m_droppedPackets);
     AddHintConstructors(hint, layout, payload, m_frameIndex + 1, copyOffset);
     return n;
 }

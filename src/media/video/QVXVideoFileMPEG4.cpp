@@ -84,7 +84,7 @@ uint32_t QVXVideoFileMPEG4::PacketizeMPEG4Sample(bool iframe)
     m_rtpTemplate.timestamp = ts;
     if (m_propHeader.nFrames == 0)
         m_firstRtpTs = ts;
-    const uint32_t framePos = TellOffset32(m_file);
+    const uint32_t framePos = NextFramePosition();
 
     const VID_Header_MPEG4CodecConfig& config = m_vidHeaders.MPEG4CodecConfig;
     std::span<const uint8_t> prefix;

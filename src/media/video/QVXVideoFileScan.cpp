@@ -39,7 +39,7 @@ void QVXVideoFile::ScanAllFrames()
     QVX_DBG("Attempting to read %d frames starting at position %d.", static_cast<int>(nFrames),
             static_cast<int>(pos));
     const uint32_t frameHeaderSize = VideoFrameHeaderSizeLogged(m_version);
-    auto packet = std::make_unique<VideoPacketRecord>();
+    VideoPacketRecord* packet = &ReadRecord();
     for (uint32_t i = 0; i < nFrames; ++i) {
         const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
         const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
@@ -54,7 +54,7 @@ void QVXVideoFile::ScanAllFrames()
         for (uint32_t j = 0; j < count; ++j) {
             const size_t start = frame.position();
             const uint32_t pktPos = pos + headerSize + static_cast<uint32_t>(start);
-            ReadPacketOf(frame, packet.get(), nullptr, i + 1, j + 1);
+            ReadPacketOf(frame, packet, nullptr, i + 1, j + 1);
             const uint32_t packetSize = packet->header.PacketSize;
             QVX_DBG2(" Packet %d.  pktPos: %d.  Size: %d", static_cast<int>(j + 1), static_cast<int>(pktPos),
                      static_cast<int>(packetSize));

@@ -25,9 +25,7 @@ VideoPacketRecord& QueueFramePacket(QVXVideoFile& file, std::span<const uint8_t>
     if (payload.size() > VideoPacketRecord::kMaxPayload)
         QVX_THROW("Packet payload of %zu bytes exceeds the %u bytes a packet may hold", payload.size(),
                   VideoPacketRecord::kMaxPayload);
-    std::unique_ptr<VideoPacketRecord> packet(new (std::nothrow) VideoPacketRecord());
-    if (!packet)
-        QVX_THROW("Unable to allocate packet");
+    std::unique_ptr<VideoPacketRecord> packet = file.TakePacketRecord();
     const uint32_t v = file.m_version;
     packet->payloadSize = static_cast<uint32_t>(payload.size());
     if (!payload.empty())
@@ -63,8 +61,14 @@ void WriteQueuedFrame(QVXVideoFile& file, FrameLogStyle style)
         QVX_DBG2("Writing Frame %d  FrameSize %d  FramePad %d", frameNumber, padded, pad);
     else
         QVX_DBG2("Writing frame %d.  FrameSize: %d  FramePad: %d", frameNumber, padded, pad);
+    // A frame occupies the bytes its header gives; a write that fails
+    // half-way leaves the position to be asked again.
+    const int64_t start = file.m_nextFramePos;
+    file.m_nextFramePos = -1;
     file.WriteCurrentFrameHeader();
     file.WritePackets();
     WriteVideoFramePadding(file.m_file, pad);
+    if (start >= 0)
+        file.m_nextFramePos = start + padded;
     file.m_propHeader.nFrames = frameNumber;
 }
