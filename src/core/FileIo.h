@@ -33,7 +33,6 @@ inline constexpr size_t kLargeFileBuffer = size_t{1} << 18;
 // the buffer must outlive the file.
 std::FILE* OpenAndMeasure(const char* name, uint64_t* sizeOut, std::vector<char>* buffer = nullptr);
 
-
 // Makes file read or write through buffer, grown to kLargeFileBuffer bytes:
 // records of a few bytes then cost few system calls. The buffer must outlive
 // the file.
