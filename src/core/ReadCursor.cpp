@@ -3,10 +3,18 @@
 #include "core/ByteOrder.h"
 #include "core/SimpleException.h"
 
+void ReadCursor::need(size_t n, const char* what) const
+{
+    if (n <= remaining())
+        return;
+    if (m_fileEnd)
+        QVX_THROW("Unable to read %d bytes from file", static_cast<int>(n));
+    QVX_THROW("Truncated data: %s needs %zu bytes, %zu left", what, n, remaining());
+}
+
 const uint8_t* ReadCursor::take(size_t n, const char* what)
 {
-    if (n > remaining())
-        QVX_THROW("Truncated data: %s needs %zu bytes, %zu left", what, n, remaining());
+    need(n, what);
     const uint8_t* p = current();
     m_pos += n;
     return p;
@@ -28,12 +36,20 @@ std::string ReadCursor::fourcc(const char* what)
 
 std::span<const uint8_t> ReadCursor::bytes(size_t n, const char* what) { return {take(n, what), n}; }
 
-void ReadCursor::skip(size_t n, const char* what) { take(n, what); }
+void ReadCursor::skip(size_t n, const char* what)
+{
+    if (m_fileEnd && n > remaining())
+        m_pos = size();
+    else
+        take(n, what);
+}
 
 ReadCursor ReadCursor::sub(size_t n, const char* what) { return ReadCursor(bytes(n, what)); }
 
 void ReadCursor::seek(size_t pos, const char* what)
 {
+    if (m_fileEnd && pos > size())
+        pos = size();
     if (pos > size())
         QVX_THROW("Truncated data: %s at %zu lies past the end (%zu)", what, pos, size());
     m_pos = pos;

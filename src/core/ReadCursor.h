@@ -33,6 +33,16 @@ public:
     ReadCursor sub(size_t n, const char* what = "record");
     void seek(size_t pos, const char* what = "position");
 
+    // For bytes that are all a file holds of what should follow: a read
+    // past them is then the file's short read, reported as a read of the
+    // file reports it ("Unable to read N bytes from file", N what the read
+    // needed), and a skip or seek past them stops at their end, as a seek
+    // past the end of a file does.
+    void MarkFileEnd() { m_fileEnd = true; }
+
+    // Fails as a read of n bytes would, without moving.
+    void need(size_t n, const char* what = "bytes") const;
+
     // True when `count` entries of `entrySize` bytes each fit in what remains;
     // a division, so a hostile count cannot overflow the test.
     bool fits(uint64_t count, size_t entrySize) const { return entrySize == 0 || count <= remaining() / entrySize; }
@@ -42,4 +52,5 @@ private:
 
     std::span<const uint8_t> m_bytes;
     size_t m_pos = 0;
+    bool m_fileEnd = false;
 };

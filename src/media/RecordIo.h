@@ -53,6 +53,8 @@ struct CursorRecordSource {
     template <typename R>
     void Read(R& record)
     {
+        // Whole or not at all, as a record read from a file.
+        in.need(R::kSize, R::kName);
         ReadFields(in, record);
     }
     void Skip(uint32_t n, const char* what) { in.skip(n, what); }

@@ -45,4 +45,28 @@ TEST(ReadCursor, ReadPastTheEndNamesWhatWasRead)
     EXPECT_TRUE(c.fits(1, 3));
 }
 
+// Bytes that are all a cut file holds: reads past them fail as the file's
+// short read with what the read needed; seeks and skips stop at the end.
+TEST(ReadCursor, AtTheFileEndFailsAsAShortReadOfTheFile)
+{
+    const std::vector<uint8_t> bytes = {1, 2, 3};
+    ReadCursor c(bytes);
+    c.MarkFileEnd();
+    try {
+        c.bytes(16, "packet payload");
+        FAIL();
+    } catch (const SimpleException& e) {
+        EXPECT_EQ(e.Message(), "Unable to read 16 bytes from file");
+    }
+    c.seek(40);
+    EXPECT_TRUE(c.empty());
+    c.seek(1);
+    c.skip(10);
+    EXPECT_TRUE(c.empty());
+
+    ReadCursor plain(bytes);
+    EXPECT_THROW(plain.seek(4), SimpleException);
+    EXPECT_THROW(plain.skip(4), SimpleException);
+}
+
 }  // namespace

@@ -23,6 +23,36 @@ rip h263p_v8.qvx h263p.263  # RFC 2429, P standing for the start code's zeros
 rip mpeg4_v8.qvx mpeg4.m4v
 rip h264_v8.qvx h264.264    # STAP-A parameter sets, FU-A fragments, single units
 
+# A file cut inside a later packet of its last frame: the rip holds every
+# whole packet before the cut, as the file without the cut packet gives it,
+# and the error is the short read of the packet that runs past the end.
+CUT="python3 $(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/cut_video.py"
+while read -r sample ext <&3; do
+  for where in payload --header; do
+    name=${sample}_${where#--}
+    read -r frame packet needs < <($CUT "$S/$sample.qvx" "$name.cut" "$name.whole" ${where#payload})
+    run -r "$name.whole" "$name.expected"
+    run -r "$name.cut" "$name.got"
+    expect_rc 0 "-r $name"
+    expect_contains "$ERR" "): Unable to read $needs bytes from file" "-r $name"
+    expect_same_file "$name.got.$ext" "$name.expected.$ext" "-r $name rips every whole packet"
+  done
+  # The dump shows the cut frame and its whole packets, then stops at the cut.
+  run -iv "$S/$sample.qvx"
+  full=$OUT
+  run -iv "${sample}_payload.cut"
+  expect_rc 0 "-iv ${sample}_payload"
+  expect_contains "$ERR" "): Unable to read " "-iv ${sample}_payload"
+  [ -n "$OUT" ] && [ "${full#"$OUT"}" != "$full" ] && pass || fail "-iv ${sample}_payload is not the start of the whole file's dump"
+  expect_contains "$OUT" $'Frame '"$frame"$':\n' "-iv ${sample}_payload"
+  expect_contains "$OUT" $'Packet '"$packet"$':\n' "-iv ${sample}_payload"
+done 3<<'SAMPLES'
+h263_v8 263
+h263p_v8 263
+mpeg4_v8 m4v
+h264_v8 264
+SAMPLES
+
 # The output name defaults to the input name.
 cp "$S/mpeg4_v8.qvx" clip
 run -r clip

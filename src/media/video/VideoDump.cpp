@@ -188,7 +188,8 @@ void DumpVideoFrames(uint32_t nFrames, uint32_t version, uint32_t codecId, uint3
             QVX_THROW("Invalid frame size %u of frame %u: smaller than its %u-byte frame header", frameSize, k,
                       headerSize);
         const uint64_t bodyStart = pos + headerSize;
-        ReadCursor packets = block.ReadRest(in, frameSize, fileSize > bodyStart ? fileSize - bodyStart : 0);
+        // A file cut inside the frame still shows every packet it holds whole.
+        ReadCursor packets = block.ReadHeld(in, frameSize, fileSize > bodyStart ? fileSize - bodyStart : 0);
         pos += frameSize;
         const uint32_t packetCount = VideoFrameGetPacketCount(version, &frame);
         bool iFrame = false;

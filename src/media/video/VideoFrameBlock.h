@@ -21,8 +21,15 @@ public:
     // `left`: bytes the file holds after the header. A size below the header
     // or beyond `left` is refused before anything is allocated.
     ReadCursor ReadRest(std::FILE* f, uint32_t frameSize, uint64_t left);
+    // For a walk that shows every whole packet of a frame the file cuts
+    // short: reads what the file holds of the frame, at most `left` bytes,
+    // and a read past that fails as the file's short read.
+    ReadCursor ReadHeld(std::FILE* f, uint32_t frameSize, uint64_t left);
 
 private:
+    uint32_t RestOf(uint32_t frameSize) const;
+    ReadCursor Read(std::FILE* f, uint32_t n, bool fileEnd);
+
     uint32_t m_headerSize = 0;
     uint32_t m_extension = 0;
     std::vector<uint8_t> m_bytes;
