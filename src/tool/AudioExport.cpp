@@ -29,23 +29,25 @@ public:
 
     void Open(uint32_t sampleRate)
     {
+        // Creating the temporary is opening the output: its failure is
+        // reported as the output kind reports a failed open.
         try {
             m_replace.emplace(m_name);
         } catch (const SimpleException&) {
-            QVX_THROW("Error opening destination file (%s)", m_name.c_str());
+            FailOpen();
         }
         const std::string& temp = m_replace->TempName();
         if (m_wav) {
             try {
                 m_wave.Open(temp.c_str(), 1, sampleRate, 16);
             } catch (const SimpleException&) {
-                QVX_THROW("Unable to open %s", m_name.c_str());
+                FailOpen();
             }
             return;
         }
         m_stream.open(temp, std::ios::binary | std::ios::out | std::ios::trunc);
         if (!m_stream.good())
-            QVX_THROW("Error opening destination file (%s)", m_name.c_str());
+            FailOpen();
     }
 
     void Write(const uint8_t* pcm, uint32_t size)
@@ -92,6 +94,13 @@ public:
     }
 
 private:
+    [[noreturn]] void FailOpen() const
+    {
+        if (m_wav)
+            QVX_THROW("Unable to open %s", m_name.c_str());
+        QVX_THROW("Error opening destination file (%s)", m_name.c_str());
+    }
+
     bool m_wav;
     std::string m_name;
     // Before the writers, so that an uncommitted temporary goes only after they closed it.

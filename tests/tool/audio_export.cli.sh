@@ -41,6 +41,16 @@ expect_rc 255 "-d2 without frames"
 expect_contains "$ERR" "): No audio frames found in file (empty.qvx)" "-d2 without frames"
 expect_no_file out.wav "-d2 without frames"
 
+# An output that cannot be created is reported in the words of its kind.
+while read -r switch message <&3; do
+  run -d2 $switch "$S/amrnb_v8.qvx" no_such_folder/out
+  expect_rc 255 "-d2 $switch to a missing folder"
+  expect_contains "$ERR" "): $message" "-d2 $switch to a missing folder"
+done 3<<'CASES'
+-otz07 Error opening destination file (no_such_folder/out)
+-owav Unable to open no_such_folder/out
+CASES
+
 # A full disk shows when the output is flushed at close: that is a failure,
 # not a success with a short file.
 if [ -w /dev/full ]; then
