@@ -38,6 +38,10 @@ variant sound_stco.3gp "$END"  # the sound track's chunk past the end
 patch sound_stco.3gp $(($(offset_of "$END" stco 2) + 12)) 7fffff00
 variant no_stco.3gp "$END"  # the video track's chunk offsets renamed away
 patch no_stco.3gp "$(offset_of "$END" stco)" 78787878
+variant two_video.3gp "$FIRST"  # a hint track's media header renamed to a video one
+patch two_video.3gp "$(offset_of "$FIRST" hmhd)" 766d6864
+variant two_sound.3gp "$FIRST"  # ... and to a sound one
+patch two_sound.3gp "$(offset_of "$FIRST" hmhd)" 736d6864
 
 # file                 expected message
 while read -r file message; do
@@ -64,6 +68,8 @@ stco_wrap.3gp   Error: Corrupted media (video) in source file
 stsc_order.3gp  Error: Corrupted media (video) in source file
 sound_stco.3gp  Error: Corrupted media (sound) in source file
 no_stco.3gp     Error parsing 3gp file (no_stco.3gp)
+two_video.3gp   Error: Multiple video traks in source file
+two_sound.3gp   Error: Multiple sound traks in source file
 EOF
 leftovers=$(ls -A | grep -v '^\.out$\|^\.err$' | grep '^\.')
 [ -z "$leftovers" ] && pass || fail "temporary files left behind: $leftovers"
