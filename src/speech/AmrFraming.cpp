@@ -39,6 +39,14 @@ int32_t AmrSpeechBytes(AmrBand band, uint32_t frameType)
     return frameType < bytes.size() ? bytes[frameType] : -1;
 }
 
+int32_t AmrStoredFrameBytes(AmrBand band, uint32_t frameType)
+{
+    if (band == AmrBand::kWide && frameType == kAmrWbSpeechLostFrameType)
+        return 1;
+    const int32_t speech = AmrSpeechBytes(band, frameType);
+    return speech < 0 ? -1 : 1 + speech;
+}
+
 uint32_t AmrFrameTypeBitRate(AmrBand band, uint32_t frameType)
 {
     auto rates = Rates(band);

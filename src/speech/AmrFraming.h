@@ -22,12 +22,17 @@ inline constexpr int32_t kBadSid = 6;
 }  // namespace AmrCodecFrameType
 
 inline constexpr uint32_t kAmrNoDataFrameType = 15;
+inline constexpr uint32_t kAmrWbSpeechLostFrameType = 14;
 inline constexpr uint32_t kAmrMaxFrameBytes = 61;  // table-of-contents byte and 23.85 kbit/s speech bits
 
 uint32_t AmrSidFrameType(AmrBand band);
 // Speech-bit bytes of a frame type (SID and no data included); -1 for a
 // frame type that carries no frame in this band.
 int32_t AmrSpeechBytes(AmrBand band, uint32_t frameType);
+// Bytes of a stored frame of the type, table-of-contents byte included;
+// AMR-WB's "speech lost" carries no speech bits, as "no data" does. -1 for
+// a frame type the band does not define.
+int32_t AmrStoredFrameBytes(AmrBand band, uint32_t frameType);
 // Bit rate of a speech frame type; 0 for any other.
 uint32_t AmrFrameTypeBitRate(AmrBand band, uint32_t frameType);
 // Speech frame type of a bit rate; -1 when the band has no such mode.

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "media/FileFactories.h"
 #include "media/MediaFormats.h"
+#include "speech/AmrFraming.h"
 #include "tool/CommandOptions.h"
 #include "tool/SampleTableWalk.h"
 #include "tool/VersionMap.h"
@@ -13,15 +14,8 @@
 namespace {
 
 constexpr uint32_t kNoRate = 0xFFFFFFFF;
-constexpr int8_t kInvalid = -1;
 
-// Speech bytes after the table-of-contents byte, by frame type.
-constexpr int8_t kNbSpeechBytes[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, kInvalid, kInvalid, kInvalid, kInvalid,
-                                       kInvalid, kInvalid, 0};
-constexpr int8_t kWbSpeechBytes[16] = {17, 23, 32, 36, 40, 46, 50, 58, 60, 5, kInvalid, kInvalid, kInvalid, kInvalid,
-                                       0, 0};
-constexpr uint32_t kNbRates[8] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
-constexpr uint32_t kWbRates[9] = {6600, 8850, 12650, 14250, 15850, 18250, 19850, 23050, 23850};
+AmrBand BandOf(bool wideband) { return wideband ? AmrBand::kWide : AmrBand::kNarrow; }
 
 // What an output that decodes AMR-NB is called in the refusal of a wide
 // band track.
@@ -69,29 +63,29 @@ AmrSoundTrack::AmrSoundTrack(const CommandOptions& options, const SourceTrack& t
 
 std::optional<uint32_t> AmrSoundTrack::FrameLength(bool wideband, uint32_t type)
 {
-    const int8_t speech = (wideband ? kWbSpeechBytes : kNbSpeechBytes)[type & 15];
-    if (speech == kInvalid)
+    const int32_t bytes = AmrStoredFrameBytes(BandOf(wideband), type & 15);
+    if (bytes < 0)
         return std::nullopt;
-    return 1 + static_cast<uint32_t>(speech);
+    return static_cast<uint32_t>(bytes);
 }
 
 uint32_t AmrSoundTrack::ModeSetBitRate(uint32_t modeSet, bool wideband)
 {
     if (modeSet == 0)
         return 0;
-    const uint32_t* rates = wideband ? kWbRates : kNbRates;
-    const int modes = wideband ? 9 : 8;
-    for (int bit = modes - 1; bit >= 0; --bit)
+    const AmrBand band = BandOf(wideband);
+    // The speech modes are the frame types below the SID type.
+    const uint32_t modes = AmrSidFrameType(band);
+    for (uint32_t bit = modes; bit-- > 0;)
         if ((modeSet & (1u << bit)) != 0)
-            return rates[bit];
-    return rates[modes - 1];
+            return AmrFrameTypeBitRate(band, bit);
+    return AmrFrameTypeBitRate(band, modes - 1);
 }
 
 uint32_t AmrSoundTrack::BitRateOfType(bool wideband, uint32_t type)
 {
-    if (wideband)
-        return type < 9 ? kWbRates[type] : kNoRate;
-    return type < 8 ? kNbRates[type] : kNoRate;
+    const uint32_t rate = AmrFrameTypeBitRate(BandOf(wideband), type);
+    return rate != 0 ? rate : kNoRate;
 }
 
 void AmrSoundTrack::ReadSampleEntries()

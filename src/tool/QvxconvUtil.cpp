@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "media/MediaFormats.h"
 #include "media/PROP_Header_Info.h"
+#include "media/audio/AudioRecords.h"
 #include "tool/CommandOptions.h"
 #include "tool/InfoRip.h"
 #include "tool/Usage.h"
@@ -113,11 +114,11 @@ uint32_t AudioFormatFromCoding(uint32_t coding)
     default:
         break;
     }
-    if (coding >= 26 && coding <= 33)
+    if (IsNarrowbandCoding(coding))
         return AUDIO_FILE_FORMAT_AMR_NB;
     if (coding >= 40 && coding <= 42)
         return AUDIO_FILE_FORMAT_G722;
-    if (coding >= 43 && coding <= 51)
+    if (IsWidebandCoding(coding))
         return AUDIO_FILE_FORMAT_AMR_WB;
     QVX_THROW("Unknown audio codec:%d\n", static_cast<int>(coding));
 }

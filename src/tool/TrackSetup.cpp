@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "media/MediaFormats.h"
+#include "media/audio/AudioRecords.h"
 #include "media/audio/QVXAudioFile.h"
 #include "media/video/QVXVideoFile.h"
 #include "tool/AudioTrackData.h"
@@ -174,6 +175,6 @@ void SetupAudioTrack(QVXAudioFile* audio, AudioTrackData* track)
 uint16_t AmrCodingToModeSetBit(uint8_t coding, uint32_t factor)
 {
     if (factor == kNarrowbandFactor)
-        return coding >= 26 && coding <= 33 ? static_cast<uint16_t>(1u << (coding - 26)) : 0x80;
-    return coding >= 43 && coding <= 51 ? static_cast<uint16_t>(1u << (coding - 43)) : 0x04;
+        return IsNarrowbandCoding(coding) ? static_cast<uint16_t>(1u << (coding - kAmrNbFirstCoding)) : 0x80;
+    return IsWidebandCoding(coding) ? static_cast<uint16_t>(1u << (coding - kAmrWbFirstCoding)) : 0x04;
 }

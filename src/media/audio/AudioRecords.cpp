@@ -87,8 +87,6 @@ uint32_t AudioHzToRateCode(uint32_t hz)
     }
 }
 
-bool IsWidebandCoding(uint32_t coding) { return coding >= 43 && coding <= 51; }
-
 uint32_t AudioHeaderSize(uint32_t version) { return version < 9 ? 24 : version == 9 ? 52 : 68; }
 uint32_t AudioFirstFrameOffset(uint32_t version, uint32_t headerSize)
 {

@@ -152,8 +152,14 @@ const char* AudioVersionName(uint32_t version);
 uint32_t AudioRateCodeToHz(uint32_t code);
 // Rate code of a sample rate (6000, 8000, 11000, 16000); 0 for any other.
 uint32_t AudioHzToRateCode(uint32_t hz);
-// Codings 43 to 51 are AMR-WB.
-bool IsWidebandCoding(uint32_t coding);
+// The AMR codings, one a mode from the lowest rate up: AMR-NB 4.75 to
+// 12.2 kbit/s are 26 to 33, AMR-WB 6.60 to 23.85 kbit/s 43 to 51.
+inline constexpr uint32_t kAmrNbFirstCoding = 26;
+inline constexpr uint32_t kAmrNbCodings = 8;
+inline constexpr uint32_t kAmrWbFirstCoding = 43;
+inline constexpr uint32_t kAmrWbCodings = 9;
+constexpr bool IsNarrowbandCoding(uint32_t coding) { return coding - kAmrNbFirstCoding < kAmrNbCodings; }
+constexpr bool IsWidebandCoding(uint32_t coding) { return coding - kAmrWbFirstCoding < kAmrWbCodings; }
 
 uint32_t AudioHeaderSize(uint32_t version);
 uint32_t AudioFirstFrameOffset(uint32_t version, uint32_t headerSize);

@@ -7,6 +7,7 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/audio/AmrHintSample.h"
+#include "media/audio/AudioRecords.h"
 #include "media/audio/AudioFileIo.h"
 
 namespace {
@@ -50,7 +51,7 @@ uint32_t QVXAudioFileAMR08::AmrBitRateToCoding(uint32_t bitRate, uint32_t amrTyp
     const int32_t mode = ModeOf(bitRate, amrType);
     if (mode < 0)
         return 0;
-    return static_cast<uint32_t>(mode) + (amrType == kWideband ? 43 : 26);
+    return static_cast<uint32_t>(mode) + (amrType == kWideband ? kAmrWbFirstCoding : kAmrNbFirstCoding);
 }
 
 uint8_t QVXAudioFileAMR08::AmrBitRateToCmr(uint32_t bitRate, uint32_t amrType)
