@@ -1,8 +1,5 @@
 #include "core/FileIo.h"
 
-#include <stdio_ext.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -32,22 +29,6 @@ void SeekFile(std::FILE* file, uint64_t offset)
 {
     if (offset > static_cast<uint64_t>(INT64_MAX) || fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0)
         QVX_THROW("Unable to seek to offset %llu", static_cast<unsigned long long>(offset));
-}
-
-uint64_t FileSizeOf(std::FILE* file)
-{
-    // Readers ask before every record: a seek to the end and back would drop
-    // the read buffer each time. With no written bytes still buffered, the
-    // file system's size is the stream's.
-    struct stat st;
-    if (__fpending(file) == 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode))
-        return static_cast<uint64_t>(st.st_size);
-    uint64_t pos = TellFile(file);
-    if (fseeko(file, 0, SEEK_END) != 0)
-        QVX_THROW("Unable to seek to the end of the file");
-    uint64_t size = TellFile(file);
-    SeekFile(file, pos);
-    return size;
 }
 
 bool SameFile(const std::string& a, const std::string& b)

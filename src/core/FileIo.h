@@ -15,7 +15,6 @@ void WriteExact(std::FILE* file, const void* buffer, size_t size);
 // Position helpers in 64 bits, so a file of 4 GiB or more is seen as such.
 uint64_t TellFile(std::FILE* file);
 void SeekFile(std::FILE* file, uint64_t offset);
-uint64_t FileSizeOf(std::FILE* file);  // restores the position
 
 // True when both names exist and are the same file (links and ".." resolved),
 // or when neither exists and the names are equal after normalisation.

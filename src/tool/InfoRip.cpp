@@ -53,13 +53,14 @@ void RunRip(CommandOptions& options)
 
 void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& codec)
 {
-    const FilePtr file(UtilOpenFileForRead(fileName));
+    uint32_t size = 0;
+    const FilePtr file(UtilOpenFileForRead(fileName, &size));
     PROP_Header_Info header;
     ReadPropHeader(file.get(), &header, nullptr);
     kind = GetPropFileType(&header);
     if (kind == PROP_FILE_AUDIO) {
         AudioHeaderRecord audio;
-        ReadAudioCodecHeaders(file.get(), header.Version, &audio, nullptr, nullptr);
+        ReadAudioCodecHeaders(file.get(), size, header.Version, &audio, nullptr, nullptr);
         codec = audio.codecHeader.Coding;
     } else if (kind == PROP_FILE_VIDEO) {
         VideoHeaderRecord video;

@@ -13,13 +13,13 @@ uint64_t AudioBytesLeft(std::FILE* f, uint64_t fileSize)
     return fileSize > pos ? fileSize - pos : 0;
 }
 
-void ReadAudioCodecHeaders(std::FILE* f, uint32_t version, AudioHeaderRecord* headers, std::FILE* dumpOut,
-                           bool* widebandOut)
+void ReadAudioCodecHeaders(std::FILE* f, uint64_t fileSize, uint32_t version, AudioHeaderRecord* headers,
+                           std::FILE* dumpOut, bool* widebandOut)
 {
     const uint64_t start = TellFile(f);
     ReadAudCodecHeader(f, &headers->codecHeader, dumpOut, widebandOut);
     const uint64_t next = start + headers->codecHeader.Size;
-    if (next > FileSizeOf(f) || fseeko(f, static_cast<off_t>(next), SEEK_SET) != 0)
+    if (next > fileSize || fseeko(f, static_cast<off_t>(next), SEEK_SET) != 0)
         QVX_THROW("Unable to seek past AUD_CodecHeader");
     if (version >= 9)
         ReadAudHeaderIndxInfo(f, &headers->indxInfo, dumpOut);
@@ -27,16 +27,16 @@ void ReadAudioCodecHeaders(std::FILE* f, uint32_t version, AudioHeaderRecord* he
         ReadAudFileInfo(f, &headers->fileInfo, dumpOut);
 }
 
-void ReadAudioHeaders(std::FILE* f, PROP_Header_Info* prop, AudioHeaderRecord* headers, std::FILE* dumpOut,
-                      bool* widebandOut)
+void ReadAudioHeaders(std::FILE* f, uint64_t fileSize, PROP_Header_Info* prop, AudioHeaderRecord* headers,
+                      std::FILE* dumpOut, bool* widebandOut)
 {
     ReadPropHeader(f, prop, dumpOut);
     if (!prop->HasFileType(PROP_Header_Info::kAudioType))
         QVX_THROW("Not an QVX audio file");
-    ReadAudioCodecHeaders(f, prop->Version, headers, dumpOut, widebandOut);
+    ReadAudioCodecHeaders(f, fileSize, prop->Version, headers, dumpOut, widebandOut);
     const uint64_t first = prop->Version < 9 ? uint64_t{prop->Size} + 16 : prop->Size;
     QVX_DBG("Setting position of first frame to: %d", static_cast<int>(first));
-    if (first > FileSizeOf(f) || fseeko(f, static_cast<off_t>(first), SEEK_SET) != 0)
+    if (first > fileSize || fseeko(f, static_cast<off_t>(first), SEEK_SET) != 0)
         QVX_THROW("Unable to seek past headers");
 }
 
@@ -162,13 +162,12 @@ void WriteAudioFrame(std::FILE* f, uint32_t version, const AudioFrameHeaderRecor
     WriteAudPayload(f, size, payload);
 }
 
-void DumpAudIndexTable(std::FILE* f, uint32_t count, uint32_t offset, std::FILE* out)
+void DumpAudIndexTable(std::FILE* f, uint64_t fileSize, uint32_t count, uint32_t offset, std::FILE* out)
 {
     QVX_DBG("Index table at %d contains %d entries", static_cast<int>(offset), static_cast<int>(count));
-    const uint64_t size = FileSizeOf(f);
-    if (offset > size || count > (size - offset) / AUD_Indx::kSize)
+    if (offset > fileSize || count > (fileSize - offset) / AUD_Indx::kSize)
         QVX_THROW("Index table of %u entries at %u does not fit the file of %llu bytes", count, offset,
-                  static_cast<unsigned long long>(size));
+                  static_cast<unsigned long long>(fileSize));
     SeekFile(f, offset);
     for (uint32_t n = 0; n < count; ++n) {
         std::fprintf(out, "Entry %d: \n", static_cast<int>(n));
@@ -179,9 +178,8 @@ void DumpAudIndexTable(std::FILE* f, uint32_t count, uint32_t offset, std::FILE*
 
 namespace {
 
-void DumpFrames(std::FILE* f, const PROP_Header_Info& prop, std::FILE* out, uint32_t mode)
+void DumpFrames(std::FILE* f, uint64_t fileSize, const PROP_Header_Info& prop, std::FILE* out, uint32_t mode)
 {
-    const uint64_t fileSize = FileSizeOf(f);
     QVX_DBG("Dumping %d frames at %d", static_cast<int>(prop.nFrames), static_cast<int>(TellFile(f)));
     uint32_t previous = 0;  // the delta of the first frame is its own time stamp
     for (uint32_t n = 1; n <= prop.nFrames; ++n) {
@@ -202,7 +200,7 @@ void DumpFrames(std::FILE* f, const PROP_Header_Info& prop, std::FILE* out, uint
 
 }  // namespace
 
-void DumpAudioFile(std::FILE* f, const char* outName, uint32_t mode)
+void DumpAudioFile(std::FILE* f, uint64_t fileSize, const char* outName, uint32_t mode)
 {
     std::FILE* out = stdout;
     if (outName) {
@@ -218,7 +216,7 @@ void DumpAudioFile(std::FILE* f, const char* outName, uint32_t mode)
     std::unique_ptr<std::FILE, decltype(closer)> guard(out, closer);
     PROP_Header_Info prop;
     AudioHeaderRecord headers;
-    ReadAudioHeaders(f, &prop, &headers, out, nullptr);
+    ReadAudioHeaders(f, fileSize, &prop, &headers, out, nullptr);
     if (mode != 1 && mode != 2)
         return;
     if (mode == 1) {
@@ -226,11 +224,11 @@ void DumpAudioFile(std::FILE* f, const char* outName, uint32_t mode)
         std::fprintf(out, "%-8s %-8s %-8s %-10s %-10s %-8s %-8s %-10s\n", "Frame#", "Frm Sz", "Cdr Typ", "TimeStamp",
                      "RefLclTm", "Seq Num", "m", "TS Delta");
     }
-    DumpFrames(f, prop, out, mode);
+    DumpFrames(f, fileSize, prop, out, mode);
     std::fprintf(out, "\n");
     if (prop.Version >= 9) {
         std::fprintf(out, "Index table:\n");
-        DumpAudIndexTable(f, headers.indxInfo.nIndex, headers.indxInfo.offset, out);
+        DumpAudIndexTable(f, fileSize, headers.indxInfo.nIndex, headers.indxInfo.offset, out);
     } else {
         std::fprintf(out, "No index table.\n");
     }
@@ -238,6 +236,7 @@ void DumpAudioFile(std::FILE* f, const char* outName, uint32_t mode)
 
 void DumpAudioFileByName(const char* name, const char* outName, uint32_t mode)
 {
-    const FilePtr f(OpenFileForRead(name, nullptr));
-    DumpAudioFile(f.get(), outName, mode);
+    uint32_t size = 0;
+    const FilePtr f(OpenFileForRead(name, &size));
+    DumpAudioFile(f.get(), size, outName, mode);
 }

@@ -16,11 +16,12 @@
 // away the read buffer each time.
 uint64_t AudioBytesLeft(std::FILE* f, uint64_t fileSize);
 
-void ReadAudioCodecHeaders(std::FILE* f, uint32_t version, AudioHeaderRecord* headers, std::FILE* dumpOut,
-                           bool* widebandOut);
+// fileSize: the size measured when the file was opened.
+void ReadAudioCodecHeaders(std::FILE* f, uint64_t fileSize, uint32_t version, AudioHeaderRecord* headers,
+                           std::FILE* dumpOut, bool* widebandOut);
 // Reads every header and leaves the file at the first frame.
-void ReadAudioHeaders(std::FILE* f, PROP_Header_Info* prop, AudioHeaderRecord* headers, std::FILE* dumpOut,
-                      bool* widebandOut);
+void ReadAudioHeaders(std::FILE* f, uint64_t fileSize, PROP_Header_Info* prop, AudioHeaderRecord* headers,
+                      std::FILE* dumpOut, bool* widebandOut);
 void WriteAudioCodecHeaders(std::FILE* f, uint32_t version, uint32_t padSize, const AudioHeaderRecord* headers);
 void WriteAudioHeaders(std::FILE* f, const PROP_Header_Info* prop, const AudioHeaderRecord* headers);
 
@@ -35,7 +36,7 @@ void ReadAudPayload(std::FILE* f, uint64_t fileSize, uint32_t size, uint8_t* buf
 void WriteAudioFrameHeader(std::FILE* f, uint32_t version, const AudioFrameHeaderRecord* frame);
 void WriteAudioFrame(std::FILE* f, uint32_t version, const AudioFrameHeaderRecord* frame, const uint8_t* payload);
 
-void DumpAudIndexTable(std::FILE* f, uint32_t count, uint32_t offset, std::FILE* out);
+void DumpAudIndexTable(std::FILE* f, uint64_t fileSize, uint32_t count, uint32_t offset, std::FILE* out);
 // mode 0 headers only, 1 one line per frame, 2 every frame in full.
-void DumpAudioFile(std::FILE* f, const char* outName, uint32_t mode);
+void DumpAudioFile(std::FILE* f, uint64_t fileSize, const char* outName, uint32_t mode);
 void DumpAudioFileByName(const char* name, const char* outName, uint32_t mode);

@@ -38,7 +38,7 @@ uint32_t QVXAudioFile::ScanFrames()
 
 uint32_t QVXAudioFile::ReadHeaders(std::FILE* dumpOut)
 {
-    ReadAudioHeaders(m_file, &m_propHeader, &m_audHeaders, dumpOut, &m_wideband);
+    ReadAudioHeaders(m_file, m_fileSize, &m_propHeader, &m_audHeaders, dumpOut, &m_wideband);
     m_version = m_propHeader.Version;
     m_firstFrameOffset = AudioFirstFrameOffset(m_version, m_propHeader.Size);
     m_coding = m_audHeaders.codecHeader.Coding;
@@ -182,11 +182,9 @@ const std::vector<AUD_Indx>& QVXAudioFile::LoadIndexTable()
     const auto count = static_cast<int32_t>(m_audHeaders.indxInfo.nIndex);
     if (count <= 0)
         return m_index;
-    const uint64_t size = FileSizeOf(m_file);
     const uint32_t offset = m_audHeaders.indxInfo.offset;
-    if (offset > size || static_cast<uint32_t>(count) > (size - offset) / AUD_Indx::kSize)
-        QVX_THROW("Index table of %d entries at %u does not fit the file of %llu bytes", count, offset,
-                  static_cast<unsigned long long>(size));
+    if (offset > m_fileSize || static_cast<uint32_t>(count) > (m_fileSize - offset) / AUD_Indx::kSize)
+        QVX_THROW("Index table of %d entries at %u does not fit the file of %u bytes", count, offset, m_fileSize);
     if (fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
         return m_index;
     for (int32_t i = 0; i < count; ++i) {

@@ -35,20 +35,13 @@ void LogCodecInfo(const UscCodecRecord& codec, uint32_t bytesPerSample)
 
 bool QVXAudioFileAMRTranscode::OpenForRead(const char* name)
 {
-    m_file = std::fopen(name, "rb");
-    if (m_file == nullptr)
-        return false;
     // Frames are read a few bytes at a time: through a large buffer they
     // cost few reads.
-    UseLargeBuffer(m_file, m_fileBuffer);
-    const bool measured = QVX_CATCH_BOUNDARY(false, LogLevel::kDebug, LogLevel::kDebug, [&] {
-        const uint64_t size = FileSizeOf(m_file);
-        if (size > UINT32_MAX)
-            return false;
-        m_fileSize = static_cast<uint32_t>(size);
-        return true;
-    });
-    if (!measured || !FindFirstFrame()) {
+    m_file = QVX_CATCH_BOUNDARY(static_cast<std::FILE*>(nullptr), LogLevel::kDebug, LogLevel::kDebug,
+                                [&] { return OpenFileForRead(name, &m_fileSize, &m_fileBuffer); });
+    if (m_file == nullptr)
+        return false;
+    if (!FindFirstFrame()) {
         QVX_DBG2("Trouble reading input file: %s", name);
         ReleaseFile();
         return false;

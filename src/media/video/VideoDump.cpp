@@ -109,7 +109,8 @@ void DumpVideoFile(const std::string& inputName, const std::string& outName, uin
     std::FILE* out = textOut ? textOut.get() : stdout;
 
     std::vector<char> inBuffer;
-    FilePtr in(OpenFileForRead(inputName.c_str(), nullptr, &inBuffer));
+    uint32_t fileSize = 0;
+    FilePtr in(OpenFileForRead(inputName.c_str(), &fileSize, &inBuffer));
     // The statistics are a by-product: without their file the rip goes on.
     FilePtr csv;
     if (mode == VideoDumpMode::kRipDetails)
@@ -132,7 +133,7 @@ void DumpVideoFile(const std::string& inputName, const std::string& outName, uin
             QVX_THROW("Unable to seek to first frame");
         const auto frameRate = static_cast<uint32_t>(RoundFrameRate(headers.CodecInfo.FrameRate));
         VideoFrameStatistics statistics(csv.get(), frameRate, prop.nFrames);
-        DumpVideoFrames(prop.nFrames, prop.Version, codecId, mode, in.get(), out, &statistics);
+        DumpVideoFrames(prop.nFrames, prop.Version, codecId, mode, in.get(), fileSize, out, &statistics);
         if (mode == VideoDumpMode::kPacketTable || mode == VideoDumpMode::kFullDump) {
             if (prop.Version < 9) {
                 std::fprintf(out, "No index table.\n");
@@ -151,13 +152,12 @@ void DumpVideoFile(const std::string& inputName, const std::string& outName, uin
 }
 
 void DumpVideoFrames(uint32_t nFrames, uint32_t version, uint32_t codecId, uint32_t mode, std::FILE* in,
-                     std::FILE* out, VideoFrameStatistics* statistics)
+                     uint64_t fileSize, std::FILE* out, VideoFrameStatistics* statistics)
 {
     uint32_t lastTimestamp = 0;
     // The position is kept here: asking the C library would cost a system
     // call per frame, and a seek would throw its read buffer away.
     uint64_t pos = TellFile(in);
-    const uint64_t fileSize = FileSizeOf(in);
     VideoFrameBlock block;
     for (uint32_t k = 1; k <= nFrames; ++k) {
         VideoFrameHeaderRecord frame;

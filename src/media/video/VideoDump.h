@@ -23,8 +23,9 @@ inline constexpr uint32_t kRipDetails = 4;    // -rd: the rip, progress lines an
 // also inputName plus ".csv". Every failure throws.
 void DumpVideoFile(const std::string& inputName, const std::string& outName, uint32_t mode);
 
+// fileSize: the size measured when `in` was opened.
 void DumpVideoFrames(uint32_t nFrames, uint32_t version, uint32_t codecId, uint32_t mode, std::FILE* in,
-                     std::FILE* out, VideoFrameStatistics* statistics);
+                     uint64_t fileSize, std::FILE* out, VideoFrameStatistics* statistics);
 // The packets of one frame, read whole; returns their payload bytes in
 // mode 4, else 0.
 uint32_t DumpVideoFrame(uint32_t packetCount, uint32_t version, uint32_t codecId, uint32_t mode,
