@@ -7,3 +7,11 @@ void FileRecordSource::Skip(uint32_t n, const char* what)
     if (fseeko(file, static_cast<off_t>(n), SEEK_CUR) != 0)
         QVX_THROW("Unable to skip %u bytes of %s", n, what);
 }
+
+void WritePadding(std::FILE* file, uint32_t n)
+{
+    if (n > kMaxPadBytes)
+        QVX_THROW("Invalid padding size found: %d", static_cast<int>(n));
+    static constexpr uint8_t kZeros[kMaxPadBytes] = {};
+    WriteExact(file, kZeros, n);
+}

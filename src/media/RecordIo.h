@@ -36,6 +36,12 @@ void AppendRecord(std::vector<uint8_t>& block, const R& record)
     WriteFields(block.data() + at, record);
 }
 
+// Zero bytes that align a header or a frame to 32-bit words (PadSize,
+// FramePad): never more than four.
+inline constexpr uint32_t kMaxPadBytes = 4;
+// Writes n zero bytes; more than kMaxPadBytes is refused.
+void WritePadding(std::FILE* file, uint32_t n);
+
 // Where a sequence of records comes from: an open file at its position, or
 // a block already in memory.
 struct FileRecordSource {

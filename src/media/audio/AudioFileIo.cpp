@@ -6,6 +6,7 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/QVXFile.h"
+#include "media/RecordIo.h"
 
 uint64_t AudioBytesLeft(std::FILE* f, uint64_t fileSize)
 {
@@ -50,10 +51,7 @@ void WriteAudioCodecHeaders(std::FILE* f, uint32_t version, uint32_t padSize, co
         WriteAudFileInfo(f, &headers->fileInfo);
     if (padSize != 0) {
         QVX_DBG("Padding bytes: %d", static_cast<int>(padSize));
-        if (padSize > 4)
-            QVX_THROW("Invalid padding size found: %d", static_cast<int>(padSize));
-        const uint8_t zeros[4] = {};
-        WriteExact(f, zeros, padSize);
+        WritePadding(f, padSize);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 #include "core/OnFailure.h"
+#include "media/RecordIo.h"
 #include "media/video/QVXVideoFile.h"
 #include "media/video/VideoLayout.h"
 #include "media/video/VideoRecordIo.h"
@@ -89,7 +90,7 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
     const uint32_t count = VideoFrameGetPacketCount(m_version, &m_frameHeader);
     const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
     const uint32_t pad = VideoFrameGetPad(m_version, &m_frameHeader);
-    if (pad > 4)
+    if (pad > kMaxPadBytes)
         QVX_THROW("Invalid frame padding: %d", static_cast<int>(pad));
     // The packets must lie inside a frame that lies inside the file.
     if (srcPos > m_fileSize || size > m_fileSize - srcPos || size < VideoFrameHeaderSizeLogged(m_version))

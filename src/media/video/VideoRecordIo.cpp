@@ -190,10 +190,9 @@ void WriteVideoFramePadding(std::FILE* f, uint32_t n)
 {
     if (n == 0)
         return;
-    if (n > 4)
+    if (n > kMaxPadBytes)
         QVX_THROW("Invalid frame padding: %d", Int(n));
-    static const uint8_t zeros[4] = {};
-    WriteExact(f, zeros, n);
+    WritePadding(f, n);
 }
 
 uint32_t ReadVideoCodecConfig(std::FILE* f, const char* codecName, VideoHeaderRecord* r, std::FILE* out)
@@ -258,10 +257,7 @@ void WriteVideoCodecHeaders(std::FILE* f, uint32_t version, uint32_t padSize, co
         WriteVidFileInfo(f, &r->FileInfo);
     if (padSize != 0) {
         QVX_DBG("Padding bytes: %d", Int(padSize));
-        if (padSize > 4)
-            QVX_THROW("Invalid padding size found: %d", Int(padSize));
-        static const uint8_t zeros[4] = {};
-        WriteExact(f, zeros, padSize);
+        WritePadding(f, padSize);
     }
 }
 
