@@ -123,6 +123,11 @@ int H263Compressor::Close()
     return 0;
 }
 
+UMC::H263PictureFault H263Compressor::PictureFault() const
+{
+    return m_encoder ? m_encoder->Analysis().fault : UMC::H263_FAULT_NONE;
+}
+
 int H263Compressor::ProcessFrame(const uint8_t* data, int size, double seconds, int tsUnits, unsigned int timescale)
 {
     if (!m_builder || !m_encoder || !m_input || !m_output || !m_source)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "h263/H263CompressorError.h"
+#include "h263/H263PictureFault.h"
 #include "h263/PayloadPacket.h"
 
 namespace UMC {
@@ -54,6 +55,10 @@ public:
     // The frame's 90 kHz RTP time stamp: tsUnits * 90000 / timescale rounded
     // half up, its low 32 bits. False for a timescale of 0.
     [[nodiscard]] static bool FrameTimestamp(int tsUnits, unsigned int timescale, uint32_t& timestamp);
+
+    // Why the picture of the last ProcessFrame could not be analysed;
+    // H263_FAULT_NONE when it was, or when it failed for another reason.
+    [[nodiscard]] UMC::H263PictureFault PictureFault() const;
 
     int framesProcessed() const { return m_framesProcessed; }
     int initCode() const { return m_initCode; }

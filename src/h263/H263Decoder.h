@@ -22,6 +22,10 @@ class H263Dumper;
 
 // ---- Headers ----
 [[nodiscard]] int h263ParsePictureHeader(H263DecoderState& state);
+// The source format code in PTYPE of the first picture in the data (7: an
+// extended PTYPE follows), or -1 when the data holds no picture start code.
+// Nothing else of the header is read or checked.
+[[nodiscard]] int h263PictureSourceFormat(const uint8_t* data, uint32_t size);
 // 1 a GOB header (or an end code, GN above 30) was read; 0 none here;
 // -1 out of sync, or a header with syntax this parser does not read.
 [[nodiscard]] int h263ParseGOBHeader(H263DecoderState& state);

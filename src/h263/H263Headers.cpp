@@ -291,6 +291,16 @@ void h263SetGrid(H263DecoderState& state)
     state.gobCount = (state.mbRows + rowsPerGob - 1) / rowsPerGob;
 }
 
+int h263PictureSourceFormat(const uint8_t* data, uint32_t size)
+{
+    H263DecoderState state;
+    h263SetData(state, data, size);
+    if (!h263SeekPictureStartCode(state))
+        return -1;
+    h263FlushBits(state, 22 + 8 + 5);  // PSC, TR, PTYPE bits 1 to 5
+    return static_cast<int>(h263GetBits(state, 3));
+}
+
 int h263ParsePictureHeader(H263DecoderState& state)
 {
     h263FlushBits(state, 22);

@@ -1,11 +1,30 @@
 #include "h263/SimpleVideoEncoder.h"
 
+#include <algorithm>
 #include <new>
 
 #include "h263/H263Decoder.h"
 #include "h263/H263Dumper.h"
 
 namespace UMC {
+
+namespace {
+
+// The fault a parser result stands for; a refused header is the picture's
+// or a GOB's by the stage that refused it.
+H263PictureFault FaultOf(int rc, H263PictureFault headerFault)
+{
+    switch (rc) {
+    case kH263NoMemory:
+        return H263_FAULT_NO_MEMORY;
+    case kH263BadMacroblock:
+        return H263_FAULT_MACROBLOCK;
+    default:
+        return headerFault;
+    }
+}
+
+}  // namespace
 
 SimpleVideoEncoder::SimpleVideoEncoder() : m_allocator(new (std::nothrow) DefaultMemoryAllocator)
 {
@@ -33,19 +52,25 @@ Status SimpleVideoEncoder::SetFrameSize(int32_t width, int32_t height)
 {
     // A grid of 0 macroblocks would store every frame as its picture header
     // alone; one beyond the arrays cannot be recorded.
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !GridFits(width, height))
         return UMC_ERR_FAILED;
-    const int64_t columns = (int64_t(width) + 15) / 16;
-    const int64_t rows = (int64_t(height) + 15) / 16;
-    if (columns * rows > H263AnalysisState::kMaxMacroblocks)
-        return UMC_ERR_FAILED;
+    const int32_t columns = (width + 15) / 16;
+    const int32_t rows = (height + 15) / 16;
     m_state.width = width;
     m_state.height = height;
-    m_state.columns = static_cast<int32_t>(columns);
-    m_state.rows = static_cast<int32_t>(rows);
-    m_state.count = static_cast<int32_t>(columns * rows);
+    m_state.columns = columns;
+    m_state.rows = rows;
+    m_state.count = columns * rows;
     m_state.errorState = 0;
+    m_state.fault = H263_FAULT_NONE;
     return UMC_OK;
+}
+
+bool SimpleVideoEncoder::GridFits(int64_t width, int64_t height)
+{
+    const int64_t columns = (std::max<int64_t>(width, 0) + 15) / 16;
+    const int64_t rows = (std::max<int64_t>(height, 0) + 15) / 16;
+    return columns * rows <= H263AnalysisState::kMaxMacroblocks;
 }
 
 Status SimpleVideoEncoder::GetFrame(MediaData* in, MediaData* out)
@@ -56,7 +81,7 @@ Status SimpleVideoEncoder::GetFrame(MediaData* in, MediaData* out)
         return UMC_ERR_NULL_PTR;
     if (in->GetDataSize() > UINT32_MAX) {
         ClearPicture();
-        m_state.errorState = 3;
+        Fail(H263_FAULT_TOO_LARGE);
     } else {
         (void)DecodeAndDump(in->GetDataPointer(), static_cast<uint32_t>(in->GetDataSize()));
     }
@@ -80,6 +105,13 @@ void SimpleVideoEncoder::ClearPicture()
     m_state.pictureColumns = 0;
     m_state.pictureRows = 0;
     m_state.rowsPerGob = 0;
+    m_state.fault = H263_FAULT_NONE;
+}
+
+void SimpleVideoEncoder::Fail(H263PictureFault fault)
+{
+    m_state.errorState = 3;
+    m_state.fault = fault;
 }
 
 Status SimpleVideoEncoder::DecodeAndDump(const uint8_t* data, uint32_t size)
@@ -88,33 +120,33 @@ Status SimpleVideoEncoder::DecodeAndDump(const uint8_t* data, uint32_t size)
     ClearPicture();
     std::unique_ptr<H263DecoderState> state(new (std::nothrow) H263DecoderState());
     if (!state) {
-        m_state.errorState = 3;
+        Fail(H263_FAULT_NO_MEMORY);
         return UMC_ERR_ALLOC;
     }
     h263SetData(*state, data, size);
     if (!h263SeekPictureStartCode(*state)) {
-        m_state.errorState = 3;
+        Fail(H263_FAULT_NO_START_CODE);
         return UMC_OK;
     }
     int rc = h263ParsePictureHeader(*state);
     if (rc != kH263Ok) {
-        m_state.errorState = 3;
+        Fail(FaultOf(rc, H263_FAULT_HEADER));
         return rc;
     }
     if (uint64_t(state->mbColumns) * state->mbRows > H263AnalysisState::kMaxMacroblocks) {
-        m_state.errorState = 3;
+        Fail(H263_FAULT_TOO_LARGE);
         return kH263BadHeader;
     }
     rc = h263InitDecoder(*state, 0, 0);
     if (rc != kH263Ok) {
-        m_state.errorState = 3;
+        Fail(FaultOf(rc, H263_FAULT_HEADER));
         return rc;
     }
     H263Dumper dumper(m_state.marks, m_state.vectors);
     dumper.Reset();
     rc = h263DecodePicture(*state, dumper);
     if (rc != kH263Ok)
-        m_state.errorState = 3;
+        Fail(FaultOf(rc, H263_FAULT_GOB_HEADER));
     (void)h263CloseDecoder(*state);
     if (!dumper.overflowed()) {
         m_state.markCount = dumper.markCount();

@@ -6,6 +6,7 @@
 
 #include "framework/DefaultMemoryAllocator.h"
 #include "framework/VideoEncoder.h"
+#include "h263/H263PictureFault.h"
 #include "h263/PacketizerInput.h"
 #include "h263/SimpleEncoderParams.h"
 
@@ -21,6 +22,7 @@ struct H263AnalysisState {
     int32_t height = 0;
     int32_t reserved = 0;
     int32_t errorState = 1;  // 1 not initialised, 0 good, 3 a picture failed to parse
+    H263PictureFault fault = H263_FAULT_NONE;  // why the last picture failed
     int32_t columns = 0;
     int32_t rows = 0;
     int32_t count = 0;
@@ -54,6 +56,9 @@ public:
     // Sets the grid from a picture size and clears the error state; refuses
     // a grid that is empty or larger than the mark arrays hold.
     [[nodiscard]] Status SetFrameSize(int32_t width, int32_t height);
+    // Whether a picture of this size has no more macroblocks than the mark
+    // arrays hold (4CIF's 1584); an empty one does.
+    [[nodiscard]] static bool GridFits(int64_t width, int64_t height);
     // Parses one picture into the mark and vector arrays.
     [[nodiscard]] Status DecodeAndDump(const uint8_t* data, uint32_t size);
 
@@ -64,6 +69,8 @@ public:
 
 private:
     void ClearPicture();
+    // Marks the picture as failed, for the reason given.
+    void Fail(H263PictureFault fault);
 
     H263AnalysisState m_state;
     std::unique_ptr<DefaultMemoryAllocator> m_allocator;

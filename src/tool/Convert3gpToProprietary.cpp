@@ -1,5 +1,6 @@
 #include "tool/Convert3gpToProprietary.h"
 
+#include <cinttypes>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -8,10 +9,13 @@
 #include "box/H264SampleEntry.h"
 #include "box/MP4VisualSampleEntry.h"
 #include "box/Simple3gp.h"
+#include "core/H263SourceFormat.h"
 #include "core/Log.h"
 #include "core/ReplaceOnCommit.h"
 #include "h263/H263Compressor.h"
+#include "h263/H263Decoder.h"
 #include "h263/SimpleEncoderParams.h"
+#include "h263/SimpleVideoEncoder.h"
 #include "media/FileFactories.h"
 #include "media/MediaFormats.h"
 #include "media/video/QVXVideoFile.h"
@@ -173,6 +177,51 @@ VideoParams* StartVideoParams(const Krvn3gp::SampleEntry& entry, uint32_t codecI
     return params;
 }
 
+// The block keeps pointing at a decoder configuration in the box tree, which
+// ends with the action while the block lives on; whichever way the video
+// half ends, the block lets go of it.
+class CodecConfigurationRelease {
+public:
+    explicit CodecConfigurationRelease(VideoParams& params) : m_params(params) {}
+    CodecConfigurationRelease(const CodecConfigurationRelease&) = delete;
+    CodecConfigurationRelease& operator=(const CodecConfigurationRelease&) = delete;
+    ~CodecConfigurationRelease()
+    {
+        m_params.dci = nullptr;
+        m_params.dciSize = 0;
+    }
+
+private:
+    VideoParams& m_params;
+};
+
+// RFC 2190 carries only pictures without an extended PTYPE, and the analysis
+// holds no more macroblocks than 4CIF has. A track beyond either is refused
+// by its sample entry (the analysis size) and its first picture, before any
+// output exists; a later picture that goes beyond fails in the sample loop.
+void CheckH263Track(const Krvn3gp::H263SampleEntry& s263, SampleTableWalk& first)
+{
+    const int format = first.Next() ? h263PictureSourceFormat(first.Sample().data(), first.Size()) : -1;
+    if (format == 7)
+        QVX_THROW("3gp file containing H.263 with extended picture type (PLUSPTYPE) not supported");
+    H263PictureSize size{s263.width, s263.height};
+    if (UMC::SimpleVideoEncoder::GridFits(size.width, size.height) && format > 0)
+        size = H263SourceFormatSize(static_cast<uint32_t>(format));
+    if (!UMC::SimpleVideoEncoder::GridFits(size.width, size.height))
+        QVX_THROW("3gp file containing H.263 of %ux%u not supported: the largest picture is 4CIF (704x576)",
+                  size.width, size.height);
+}
+
+// Says why the compressor could not store a frame when its analysis refused
+// the picture; `frame` counts from 1.
+void ReportRefusedPicture(const H263Compressor& compressor, uint64_t frame)
+{
+    const UMC::H263PictureFault fault = compressor.PictureFault();
+    if (fault != UMC::H263_FAULT_NONE)
+        QVX_ERR("Error: Analysing H.263 frame %" PRIu64 " in source file: %s", frame,
+                UMC::H263PictureFaultText(fault));
+}
+
 // Everything the video half needs besides the options.
 struct VideoSource {
     const SourceTrack& track;
@@ -186,19 +235,22 @@ struct VideoSource {
 // packetises it (MPEG-4, H.264).
 void StoreVideoSamples(SampleTableWalk& walk, QVXVideoFile& file, H263Compressor* compressor, uint32_t timescale)
 {
-    while (walk.Next()) {
+    for (uint64_t frame = 1; walk.Next(); ++frame) {
         const double seconds = static_cast<double>(walk.DecodeTime()) / timescale;
         QVX_DBG2("Video frame %d:%d dTotalFrameTimeSecs=%f", static_cast<int>(walk.Position()),
                  static_cast<int>(walk.Size()), seconds);
         // RTP time stamps are 32 bits and wrap; so does the decode time handed on.
         const auto units = static_cast<uint32_t>(walk.DecodeTime());
         bool stored = false;
-        if (compressor != nullptr)
+        if (compressor != nullptr) {
             stored = walk.Size() <= INT32_MAX &&
                      compressor->ProcessFrame(walk.Sample().data(), static_cast<int>(walk.Size()), seconds,
                                               static_cast<int>(units), timescale) == 0;
-        else
+            if (!stored)
+                ReportRefusedPicture(*compressor, frame);
+        } else {
             stored = file.PutNextVideoFrame(walk.Sample().data(), walk.Size(), seconds, units, timescale);
+        }
         if (!stored)
             QVX_THROW("Error: Processing media (video) in source file");
     }
@@ -214,10 +266,15 @@ void ConvertVideoTrack(const CommandOptions& options, const VideoSource& source)
     const uint32_t lengthMs = source.track.MediaLengthMs();
     uint32_t codecId = VIDEO_CODEC_H263;
     const Krvn3gp::SampleEntry* entry = FindVideoEntry(*source.track.stbl->stsd, codecId);
-    SampleTableWalk walk(*source.track.stbl, source.input, source.fileSize,
-                         "Error: Corrupted media (video) in source file");
+    const char* const corrupted = "Error: Corrupted media (video) in source file";
+    SampleTableWalk walk(*source.track.stbl, source.input, source.fileSize, corrupted);
+    if (codecId == VIDEO_CODEC_H263) {
+        SampleTableWalk first(*source.track.stbl, source.input, source.fileSize, corrupted);
+        CheckH263Track(static_cast<const Krvn3gp::H263SampleEntry&>(*entry), first);
+    }
 
     VideoParams* params = StartVideoParams(*entry, codecId, options.frameSizeCheck);
+    const CodecConfigurationRelease release(*params);
     H263Compressor compressor;
     if (codecId == VIDEO_CODEC_H263) {
         const char* const args[] = {"H263Compressor", "3gp", "", ""};
@@ -260,8 +317,6 @@ void ConvertVideoTrack(const CommandOptions& options, const VideoSource& source)
     if (!file->Close())
         QVX_THROW("Unable to write video output file %s", options.videoFileName.c_str());
     file.reset();
-    params->dci = nullptr;
-    params->dciSize = 0;
     if (!output.Commit())
         QVX_THROW("Unable to write video output file %s", options.videoFileName.c_str());
 }

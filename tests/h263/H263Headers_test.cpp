@@ -141,6 +141,33 @@ TEST(H263PictureHeader, RefusesWhatItCannotRead)
     EXPECT_EQ(ParseHeader(sac).rc, kH263BadHeader);
 }
 
+// What the conversion looks at before anything is written: PTYPE's source
+// format of the first picture, found after leading bytes, 7 for a version 2
+// header whatever format its OPPTYPE names, and none without a start code.
+TEST(H263PictureHeader, SourceFormatOfTheFirstPicture)
+{
+    auto format = [](const std::vector<uint8_t>& bytes) {
+        return h263PictureSourceFormat(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    };
+    BitWriter qcif;
+    PutBaselineHeader(qcif, 2, 0, 10);
+    qcif.AlignZero();
+    EXPECT_EQ(format(qcif.Bytes()), 2);
+    BitWriter big;
+    big.Put(0x12345678, 32);
+    PutBaselineHeader(big, 5, 1, 10);
+    big.AlignZero();
+    EXPECT_EQ(format(big.Bytes()), 5);
+    BitWriter plus;
+    PutPlusHeader(plus, PlusHeader{});
+    plus.AlignZero();
+    EXPECT_EQ(format(plus.Bytes()), 7);
+    EXPECT_EQ(format(SplitPictures(ReadFile(DataPath("p_slices.263"))).at(0)), 7);
+    EXPECT_EQ(format(std::vector<uint8_t>(40, 0x55)), -1);
+    EXPECT_EQ(format({0x00, 0x00, 0x80}), -1);
+    EXPECT_EQ(h263PictureSourceFormat(nullptr, 0), -1);
+}
+
 H263DecoderState GobReader(const std::vector<uint8_t>& bytes, uint32_t bit)
 {
     H263DecoderState s{};

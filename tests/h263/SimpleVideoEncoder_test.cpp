@@ -175,6 +175,61 @@ TEST(SimpleVideoEncoder, AFailedPictureFailsEveryLaterOneUntilInit)
     EXPECT_EQ(encoder.Analysis().markCount, 0u);
 }
 
+// Each refused picture keeps why, for the caller's message; a good picture
+// and a new Init clear it.
+TEST(SimpleVideoEncoder, AFailedPictureKeepsWhy)
+{
+    auto header = [](uint32_t format) {
+        BitWriter w;
+        PutBaselineHeader(w, format, 0, 10);
+        w.Put(0, 32);
+        return w.Bytes();
+    };
+    std::vector<uint8_t> badCodes = IntraPicture(2, 99);
+    badCodes.resize(6);
+    badCodes.insert(badCodes.end(), 8, 0x00);  // an MCBPC of zeros is no code
+    std::vector<uint8_t> lostGob = IntraPicture(2, 11);  // the first GOB,
+    lostGob.insert(lostGob.end(), 8, 0x00);               // then zeros and no GOB start code
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> picture;
+        UMC::H263PictureFault fault;
+    };
+    const Case cases[] = {
+        {"no start code", std::vector<uint8_t>(40, 0x55), UMC::H263_FAULT_NO_START_CODE},
+        {"source format 0", header(0), UMC::H263_FAULT_HEADER},
+        {"16CIF", header(5), UMC::H263_FAULT_TOO_LARGE},
+        {"GOB header out of sync", lostGob, UMC::H263_FAULT_GOB_HEADER},
+        {"invalid macroblock code", badCodes, UMC::H263_FAULT_MACROBLOCK},
+        {"picture ends early", IntraPicture(2, 50), UMC::H263_FAULT_MACROBLOCK},
+    };
+    for (const Case& c : cases) {
+        UMC::SimpleVideoEncoder encoder;
+        UMC::SimpleEncoderParams params = ParamsOf(176, 144);
+        ASSERT_EQ(encoder.Init(&params), UMC::UMC_OK);
+        Frame good(FirstPicture("qcif.263"));
+        ASSERT_EQ(encoder.GetFrame(&good.in, &good.out), UMC::UMC_OK);
+        EXPECT_EQ(encoder.Analysis().fault, UMC::H263_FAULT_NONE) << c.name;
+        Frame bad(c.picture);
+        EXPECT_EQ(encoder.GetFrame(&bad.in, &bad.out), UMC::UMC_ERR_INVALID_STREAM) << c.name;
+        EXPECT_EQ(encoder.Analysis().fault, c.fault) << c.name;
+        ASSERT_EQ(encoder.Init(&params), UMC::UMC_OK);
+        EXPECT_EQ(encoder.Analysis().fault, UMC::H263_FAULT_NONE) << c.name;
+    }
+    EXPECT_STREQ(UMC::H263PictureFaultText(UMC::H263_FAULT_MACROBLOCK), "macroblock layer error");
+}
+
+// The conversion refuses a track by this test before the wrapper exists.
+TEST(SimpleVideoEncoder, GridFitsUpTo4cifMacroblocks)
+{
+    EXPECT_TRUE(UMC::SimpleVideoEncoder::GridFits(704, 576));
+    EXPECT_TRUE(UMC::SimpleVideoEncoder::GridFits(0, 0));
+    EXPECT_TRUE(UMC::SimpleVideoEncoder::GridFits(1408, 100));  // 88 x 7 macroblocks
+    EXPECT_FALSE(UMC::SimpleVideoEncoder::GridFits(720, 576));
+    EXPECT_FALSE(UMC::SimpleVideoEncoder::GridFits(1408, 1152));
+    EXPECT_FALSE(UMC::SimpleVideoEncoder::GridFits(65535, 65535));
+}
+
 TEST(SimpleEncoderParams, FrameInfoTakesOnlyNonZeroValues)
 {
     UMC::SimpleEncoderParams p = ParamsOf(176, 144);

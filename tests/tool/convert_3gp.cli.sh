@@ -151,6 +151,33 @@ markers=$(amr_frame_fields mpeg4_vol_amrnb2.amr | awk '{ print $3 }')
   fail "AMR markers after no-data frames: $(tr '\n' ' ' <<<"$markers")"
 expect_contains "$("$QVXCONV" -is h263_qcif_amrnb.amr)" $'timestamp:                640\n  blocknum:                 5' "AMR index"
 
+# H.263 that RFC 2190 cannot carry is refused before any output exists (not
+# even a temporary one), and -u, which lifts only the frame-size check,
+# changes nothing: version 2 pictures with an extended PTYPE (three that each
+# parse, or a slice-structured one that does not), and a 16CIF picture,
+# beyond the 4CIF the analysis holds.
+# fixture                  -u message
+while read -r f u message; do
+  rm -f v.qvx s.amr
+  [ "$u" = - ] && u=
+  run -d1 $u -atz08 v.qvx s.amr "$C/$f"
+  expect_rc 255 "$f $u"
+  expect_contains "$ERR" "ERR: src/tool/Convert3gpToProprietary.cpp(" "$f $u"
+  expect_contains "$ERR" "): $message" "$f $u"
+  [ "$(grep -c . <<<"$ERR")" = 1 ] && pass || fail "$f $u: more than the one ERR line: $ERR"
+  expect_no_file v.qvx "$f $u"
+  expect_no_file s.amr "$f $u"
+  leftovers=$(ls -A | grep -v '^\.out$\|^\.err$' | grep '^\.')
+  [ -z "$leftovers" ] && pass || fail "$f $u: temporary files left behind: $leftovers"
+done <<'EOF'
+h263p_custom_32x32.3gp -  3gp file containing H.263 with extended picture type (PLUSPTYPE) not supported
+h263p_custom_32x32.3gp -u 3gp file containing H.263 with extended picture type (PLUSPTYPE) not supported
+h263p_slices_cif.3gp   -  3gp file containing H.263 with extended picture type (PLUSPTYPE) not supported
+h263p_slices_cif.3gp   -u 3gp file containing H.263 with extended picture type (PLUSPTYPE) not supported
+h263_16cif.3gp         -  3gp file containing H.263 of 1408x1152 not supported: the largest picture is 4CIF (704x576)
+h263_16cif.3gp         -u 3gp file containing H.263 of 1408x1152 not supported: the largest picture is 4CIF (704x576)
+EOF
+
 # The default output decodes the frames to 8 kHz 16-bit PCM: 320 bytes a frame.
 run -d1 v3.qvx speech.pcm "$C/h263_qcif_amrnb.3gp"
 expect_rc 0 "-d1 to linear PCM"

@@ -74,6 +74,37 @@ EOF
 leftovers=$(ls -A | grep -v '^\.out$\|^\.err$' | grep '^\.')
 [ -z "$leftovers" ] && pass || fail "temporary files left behind: $leftovers"
 
+# Pictures the analysis refuses, each a patch of the QCIF file's first or
+# second video sample. A first picture of 16CIF is refused before any output
+# exists, like a 16CIF track; a later picture that cannot be analysed fails
+# the conversion with its frame number and what was wrong, then the usual
+# error, and the video file's temporary goes with it.
+# sample_at N: the file position of the Nth (from 1) video sample of END.
+sample_at() { ffprobe -v error -select_streams v -show_entries packet=pos -of csv=p=0 "$END" | sed -n "$1p"; }
+# Byte 4 of a picture holds PTYPE bits 3 to 10; the source format (bits 6
+# to 8) of QCIF is 2. 08 and 0A: QCIF I and P; 14 and 16: 16CIF; 02: format 0.
+# file               sample offset bytes    stderr, "|" for a line break
+while read -r file sample offset bytes message; do
+  variant "$file" "$END"
+  patch "$file" $(($(sample_at "$sample") + offset)) "$bytes"
+  rm -f v.qvx s.amr
+  run -d1 -atz08 v.qvx s.amr "$file"
+  expect_rc 255 "$file"
+  # Without the source file and line of each message.
+  [ "$(sed 's/^ERR: [^ ]*([0-9]*): /ERR: /' <<<"$ERR" | tr '\n' '|')" = "$message|" ] && pass ||
+    fail "$file: stderr: $ERR"
+  expect_no_file v.qvx "$file"
+  expect_no_file s.amr "$file"
+done <<'EOF'
+first_16cif.3gp      1 4 14         ERR: 3gp file containing H.263 of 1408x1152 not supported: the largest picture is 4CIF (704x576)
+second_no_psc.3gp    2 0 000000     ERR: Error: Analysing H.263 frame 2 in source file: no picture start code|ERR: Error: Processing media (video) in source file
+second_format0.3gp   2 4 02         ERR: Error: Analysing H.263 frame 2 in source file: picture header refused|ERR: Error: Processing media (video) in source file
+second_16cif.3gp     2 4 16         ERR: Error: Analysing H.263 frame 2 in source file: picture too large|ERR: Error: Processing media (video) in source file
+second_mb_codes.3gp  2 10 ffffffff  ERR: Error: Analysing H.263 frame 2 in source file: macroblock layer error|ERR: Error: Processing media (video) in source file
+EOF
+leftovers=$(ls -A | grep -v '^\.out$\|^\.err$' | grep '^\.')
+[ -z "$leftovers" ] && pass || fail "temporary files left behind: $leftovers"
+
 # An AMR frame longer than what is left of its sample: the warning once per
 # run, the rest of each such sample dropped, and no read past the sample.
 variant short_amr.3gp "$END"

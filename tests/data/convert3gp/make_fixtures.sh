@@ -90,6 +90,16 @@ python3 "$TMP/join.py" mpeg4_vol_amrnb2.3gp 2
 "${FF[@]}" "${TINY[@]}" -itsoffset 0.3 -i "$TMP/wb.amr" "${X264[@]}" -profile:v baseline -g 5 -c:a copy avc_baseline_amrwb_delay.3gp
 # H.264 High with B-frames (ctts, an edit with a media time), starting 0.2 s late; no sound.
 "${FF[@]}" -itsoffset 0.2 "${TINY[@]}" -fps_mode passthrough "${X264[@]}" -profile:v high -bf 2 -g 5 avc_high_bframes_delay.3gp
+# H.263 that RFC 2190 cannot carry, each picture a sample, no sound. The 3GP
+# muxer takes no stream of the h263p encoder, but the raw H.263 reader hands
+# one on as plain H.263: three version 2 pictures (PLUSPTYPE, a custom 32x32
+# format), and the slice-structured CIF picture of ../h263/p_slices.263.
+"${FF[@]}" -f lavfi -i testsrc=size=32x32:rate=5 -frames:v 3 -threads 1 -c:v h263p -qscale:v 20 -f h263 "$TMP/plus.263"
+"${FF[@]}" -f h263 -framerate 5 -i "$TMP/plus.263" -c:v copy h263p_custom_32x32.3gp
+"${FF[@]}" -f h263 -framerate 5 -i ../h263/p_slices.263 -c:v copy h263p_slices_cif.3gp
+# 16CIF, beyond the 4CIF the analysis holds: one flat picture at the
+# coarsest quantiser, which still takes the intra DC of all 5808 macroblocks.
+"${FF[@]}" -f lavfi -i color=c=gray:size=1408x1152:rate=5 -frames:v 1 -threads 1 -c:v h263 -qscale:v 31 h263_16cif.3gp
 # AMR-WB alone, three frames a sample.
 "${FF[@]}" -i "$TMP/wb.amr" -c:a copy amrwb3_novideo.3gp
 python3 "$TMP/join.py" amrwb3_novideo.3gp 3
