@@ -1,6 +1,7 @@
 #include "tool/ProprietaryTo3gp.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <ostream>
 #include <memory>
 
@@ -47,9 +48,14 @@ void PassOn(Body&& body)
     }
 }
 
+// A frame without a packet is no sample (the time-to-sample pass and the
+// sending loop pass over it too); said once, here.
 void GetVideoTrackInfo(QVXVideoFile* video, VideoTrackData* track)
 {
-    track->sampleCount = video->ScanFrames();
+    const uint32_t frames = video->ScanFrames();
+    for (uint32_t frame : video->m_emptyFrames)
+        QVX_WARN("Video frame %u of %s holds no packet: left out of the 3GP file", frame, video->m_fileName.c_str());
+    track->sampleCount = frames - static_cast<uint32_t>(video->m_emptyFrames.size());
     QVX_DBG("Video frames: %d", static_cast<int>(track->sampleCount));
     const VID_Header_CodecInfo& info = video->m_vidHeaders.CodecInfo;
     track->codecId = video->m_codecId;
@@ -111,7 +117,7 @@ void WriteVideoFrame(QVXVideoFile* video, VideoTrackData* track, uint32_t i, std
                      Krvn3gp::MdatBox& mdat)
 {
     QVX_DBG2("Getting Video frame==> %d of %d", static_cast<int>(i + 1), static_cast<int>(track->sampleCount));
-    if (!video->BuildHintSample(nullptr, true))
+    if (!video->BuildNextSample(true))
         QVX_THROW("Unable to retrieve next video frame");
     uint8_t* data = nullptr;
     const uint32_t size = video->GetFrameData(&data);
@@ -142,29 +148,30 @@ void SendFramesTo3gp(QVXVideoFile* video, QVXAudioFile* audio, VideoTrackData* v
     PassOn([&] {
         QVX_DBG("Outputting %d video frames, %d audio frames", static_cast<int>(videoCount),
                 static_cast<int>(audioCount));
-        // Audio goes next while its time (on the video clock, taken modulo
-        // 2^32) is below that of the last video frame; ties go to video.
-        uint32_t tAudio = 0;
-        uint32_t tVideo = 0;
+        // Audio goes next while its time is below that of the last video
+        // frame; ties, and so the start, go to video; a side with no frame
+        // left never goes next. Both times run from their track's first
+        // frame, on the video clock, in 64 bits: an audio stamp scaled to
+        // that clock in 32 bits wraps past 2^32 / 90 ticks (99 minutes at
+        // 8 kHz, sooner when the stamps start high) and would send the rest
+        // of the sound in one run.
+        uint64_t tAudio = 0;
+        uint64_t tVideo = 0;
+        uint32_t firstAudioTime = 0;
         uint32_t audioIndex = 0;
         uint32_t videoIndex = 0;
         while (audioIndex < audioCount || videoIndex < videoCount) {
-            if (tAudio < tVideo) {
-                if (audioIndex == audioCount) {
-                    tAudio = 0xFFFFFFFF;
-                    continue;
-                }
-                WriteAudioFrame(audio, audioTrack, audioIndex++, out, mdat);
-                tAudio = audio->GetCurrentFrameTime() * videoTicksPerMs / audioTicksPerMs;
-                QVX_DBG2(" tAudio = %d", static_cast<int>(tAudio));
+            if (audioIndex < audioCount && (videoIndex == videoCount || tAudio < tVideo)) {
+                WriteAudioFrame(audio, audioTrack, audioIndex, out, mdat);
+                const uint32_t frameTime = audio->GetCurrentFrameTime();
+                if (audioIndex++ == 0)
+                    firstAudioTime = frameTime;
+                tAudio = uint64_t{frameTime - firstAudioTime} * videoTicksPerMs / audioTicksPerMs;
+                QVX_DBG2(" tAudio = %" PRIu64, tAudio);
             } else {
-                if (videoIndex == videoCount) {
-                    tVideo = 0xFFFFFFFF;
-                    continue;
-                }
                 WriteVideoFrame(video, videoTrack, videoIndex++, out, mdat);
                 tVideo = video->GetElapsedTime();
-                QVX_DBG2(" tVideo = %d", static_cast<int>(tVideo));
+                QVX_DBG2(" tVideo = %" PRIu64, tVideo);
             }
         }
     });

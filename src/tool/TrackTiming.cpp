@@ -1,5 +1,6 @@
 #include "tool/TrackTiming.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ std::vector<uint32_t> UsableSyncNumbers(const std::vector<uint32_t>& numbers, ui
     return numbers;
 }
 
+// The sample numbers of a video track for frame numbers of its file, whose
+// frames without a packet are no samples: an entry for such a frame is
+// dropped, later frames move up.
+std::vector<uint32_t> FramesToSamples(const std::vector<uint32_t>& frames, const std::vector<uint32_t>& emptyFrames)
+{
+    std::vector<uint32_t> samples;
+    for (uint32_t frame : frames) {
+        const auto before = std::lower_bound(emptyFrames.begin(), emptyFrames.end(), frame);
+        if (before == emptyFrames.end() || *before != frame)
+            samples.push_back(frame - static_cast<uint32_t>(before - emptyFrames.begin()));
+    }
+    return samples;
+}
+
 // A table that lists every sample says no more than no table.
 bool TakeSyncNumbers(Krvn3gp::StssBox& stss, std::vector<uint32_t> numbers, uint32_t n)
 {
@@ -122,8 +137,8 @@ bool BuildVideoSTTS(Krvn3gp::SttsBox* stts, QVXVideoFile* video, VideoTrackData*
     track->keyFrames.clear();
     for (uint32_t i = 0; i < n; ++i) {
         // Times and key frames need the media sample, not the hint sample.
-        if (!video->BuildMediaSample()) {
-            QVX_ERR("Failure retrieving frame %d", static_cast<int>(i + 1));
+        if (!video->BuildNextSample(false)) {
+            QVX_ERR("Failure retrieving frame %d", static_cast<int>(video->m_frameIndex + 1));
             return false;
         }
         uint8_t* data = nullptr;
@@ -162,10 +177,11 @@ bool ReserveVideoSyncEntries(QVXVideoFile* video, VideoTrackData* track)
     const uint32_t stored = video->m_vidHeaders.IndxInfo.nIndex;
     if (stored != 0) {
         video->ClearIndex();
-        std::vector<uint32_t> numbers;
+        std::vector<uint32_t> frames;
         for (const VID_IframeIndx& entry : *video->LoadIndexTable())
-            numbers.push_back(entry.framenum);
-        if (numbers.size() == stored && !UsableSyncNumbers(numbers, n).empty())
+            frames.push_back(entry.framenum);
+        std::vector<uint32_t> numbers = FramesToSamples(frames, video->m_emptyFrames);
+        if (frames.size() == stored && !UsableSyncNumbers(numbers, n).empty())
             return TakeSyncNumbers(track->stss, std::move(numbers), n);
         QVX_WARN("I-frame index of %s is not usable: sync frames are found by their picture types",
                  video->m_fileName.c_str());

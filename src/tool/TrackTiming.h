@@ -23,15 +23,18 @@ inline constexpr uint32_t kVideoTimescaleBase = kVideoClockRate * 10000;
 // distance to the next, the last one that of the one before, and a track of
 // one sample gets one frame length (a tenth of a second of video, an audio
 // file's frame duration). Time stamps that go backwards are refused. The
-// video pass also gathers the frames that pass the codec's key-frame test.
+// video pass passes over frames without a packet, which are no samples, and
+// gathers the samples that pass the codec's key-frame test.
 // False when a frame cannot be read.
 [[nodiscard]] bool BuildVideoSTTS(Krvn3gp::SttsBox* stts, QVXVideoFile* video, VideoTrackData* track);
 [[nodiscard]] bool BuildAudioSTTS(Krvn3gp::SttsBox* stts, QVXAudioFile* audio, uint32_t n);
 
 // The sync-sample tables, final at set-up: from the file's stored index when
-// it is usable (a warning when it is not), otherwise, for video, from the
-// key-frame test. No table (false) when every sample would be listed or
-// there is nothing to list. Both move the file's read position.
+// it is usable (a warning when it is not; a video index's frame numbers
+// become sample numbers, an entry for a frame without a packet is dropped),
+// otherwise, for video, from the key-frame test. No table (false) when every
+// sample would be listed or there is nothing to list. Both move the file's
+// read position.
 [[nodiscard]] bool ReserveVideoSyncEntries(QVXVideoFile* video, VideoTrackData* track);
 [[nodiscard]] bool ReserveAudioSyncEntries(QVXAudioFile* audio, AudioTrackData* track);
 

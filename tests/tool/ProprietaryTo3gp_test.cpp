@@ -59,20 +59,20 @@ void Convert(const std::string& video, const std::string& sound, const std::stri
     written.tree.Read(in, 0);
 }
 
-// Ten AMR frames, 20 ms apart.
-std::string AmrSound()
+// Ten AMR frames, 20 ms apart, the first stamped `first`.
+std::string AmrSound(uint32_t first = 0, const std::string& name = "sound.qvx")
 {
     std::vector<audiotest::Frame> frames;
     for (uint32_t i = 0; i < 10; ++i) {
         audiotest::Frame f;
-        f.timeStamp = i * 160;
+        f.timeStamp = first + i * 160;
         f.payload = audiotest::AmrFrame(static_cast<uint8_t>(i));
         f.payload.insert(f.payload.begin(), 0xF0);  // CMR
         frames.push_back(f);
     }
     audiotest::Layout layout;
     layout.version = 8;
-    return audiotest::Write("sound.qvx", audiotest::Build(layout, frames));
+    return audiotest::Write(name, audiotest::Build(layout, frames));
 }
 
 class ProprietaryTo3gp : public testing::Test {
@@ -85,9 +85,26 @@ protected:
         recipe.frames[2].packets[1].payload = testvideo::H263Slice(1480);
         recipe.frames[2].packets.resize(2);  // not its 3-byte packet, shorter than a payload header
         m_frames = recipe.frames;
-        Convert(testvideo::WriteTemp("video.qvx", testvideo::Build(recipe)), AmrSound(),
-                testvideo::TempPath("out.3gp"), m_out);
+        m_video = testvideo::WriteTemp("video.qvx", testvideo::Build(recipe));
+        Convert(m_video, AmrSound(), testvideo::TempPath("out.3gp"), m_out);
     }
+
+    // The tracks of the media samples in the order they were written.
+    static std::string WriteOrder(Written& out)
+    {
+        std::vector<std::pair<uint32_t, char>> written;
+        for (uint32_t at : out.Stbl(1).stco->entries)
+            written.emplace_back(at, 'V');
+        for (uint32_t at : out.Stbl(2).stco->entries)
+            written.emplace_back(at, 'A');
+        std::sort(written.begin(), written.end());
+        std::string order;
+        for (const auto& w : written)
+            order += w.second;
+        return order;
+    }
+
+    std::string m_video;
 
     std::vector<testvideo::Frame> m_frames;
     Written m_out;
@@ -129,16 +146,19 @@ TEST_F(ProprietaryTo3gp, OffsetsPointAtEachMediaSampleAndItsHintSample)
 // below the last video frame's, 6000 ticks a frame against 1800 an AMR frame.
 TEST_F(ProprietaryTo3gp, InterleavesFramesByTime)
 {
-    std::vector<std::pair<uint32_t, char>> written;
-    for (uint32_t at : m_out.Stbl(1).stco->entries)
-        written.emplace_back(at, 'V');
-    for (uint32_t at : m_out.Stbl(2).stco->entries)
-        written.emplace_back(at, 'A');
-    std::sort(written.begin(), written.end());
-    std::string order;
-    for (const auto& w : written)
-        order += w.second;
-    EXPECT_EQ(order, "VVAAAAAVAAAVAA");
+    EXPECT_EQ(WriteOrder(m_out), "VVAAAAAVAAAVAA");
+}
+
+// Each track's time runs from its own first frame: sound stamped from far
+// into a recording, or from just before its time on the video clock would
+// pass 2^32 (after about 99 minutes at 8 kHz), interleaves the same way.
+TEST_F(ProprietaryTo3gp, InterleavesSoundStampedLateByTheTimeSinceItsFirstFrame)
+{
+    for (uint32_t first : {8000u * 60 * 30, 0xFFFFFFFFu / 90 - 3 * 160, 0xFFFFFFFFu / 90 + 160}) {
+        Written out;
+        Convert(m_video, AmrSound(first, "late.qvx"), testvideo::TempPath("late.3gp"), out);
+        EXPECT_EQ(WriteOrder(out), "VVAAAAAVAAAVAA") << "first stamp " << first;
+    }
 }
 
 }  // namespace

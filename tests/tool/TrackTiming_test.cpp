@@ -290,6 +290,36 @@ INSTANTIATE_TEST_SUITE_P(
         SyncCase{"index_of_all", 9, {true, true}, {true, false}, {}, {}}),
     [](const testing::TestParamInfo<SyncCase>& test) { return std::string(test.param.name); });
 
+// Frames without a packet are no samples: with them first, between and last
+// in the file, and listed in its index, the track is timed and synced as
+// without them.
+TEST(VideoEmptyFrames, LeaveTheTimingAndSyncSamplesAsWithoutThem)
+{
+    testvideo::FileRecipe plain = VideoRecipe(Spaced(4, 6000), {true, false, true, false});
+    plain.version = 9;
+    testvideo::FileRecipe holed = plain;
+    testvideo::Frame empty;
+    empty.iframe = true;
+    for (size_t at : {0, 3, 6})
+        holed.frames.insert(holed.frames.begin() + static_cast<std::ptrdiff_t>(at), empty);
+    std::unique_ptr<OpenVideo> tracks[2] = {Open(plain, "plain.qvx"), Open(holed, "holed.qvx")};
+    for (auto& v : tracks) {
+        v->track.sampleCount -= static_cast<uint32_t>(v->file->m_emptyFrames.size());
+        ASSERT_TRUE(BuildVideoSTTS(&v->track.stts, v->file.get(), &v->track));
+        SetupVideoEditList(v->file.get(), 0, &v->track, kMovieTimescale);
+        ASSERT_TRUE(ReserveVideoSyncEntries(v->file.get(), &v->track));
+    }
+    const TrackData& a = tracks[0]->track;
+    const TrackData& b = tracks[1]->track;
+    EXPECT_EQ(tracks[1]->file->m_emptyFrames, (std::vector<uint32_t>{1, 4, 7}));
+    EXPECT_EQ(b.sampleCount, 4u);
+    EXPECT_EQ(SttsOf(b.stts), SttsOf(a.stts));
+    EXPECT_EQ(b.mediaTimescale, 150000u);
+    EXPECT_EQ(b.mediaDuration, a.mediaDuration);
+    EXPECT_EQ(b.stss.entries, (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(b.stss.entries, a.stss.entries);
+}
+
 TEST(AudioSync, TakesAUsableIndexAndWarnsOfOneOutsideTheFrames)
 {
     std::vector<audiotest::Frame> frames;

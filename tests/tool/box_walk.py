@@ -5,6 +5,7 @@ Walks the boxes without the program's box library, prints a short summary of
 each track (one line per fact, for the tests to compare), and checks what
 must hold for every file -d0 writes:
   - every sample lies inside the media data box;
+  - every sample holds data and every time-to-sample delta is above 0;
   - no duration is left at the placeholder 0xFFFFFFFF;
   - each media sample is followed at once by its hint sample;
   - the hint samples rebuild RTP packets from the media samples, with
@@ -202,6 +203,8 @@ def main():
             fail(f"track {t['id']}: mdhd duration is not the sum of the stts deltas")
         if sum(c for c, _ in t["stts"]) != len(t["stsz"]) or len(t["stco"]) != len(t["stsz"]):
             fail(f"track {t['id']}: stts, stsz and stco count different samples")
+        if 0 in t["stsz"] or any(d == 0 for _, d in t["stts"]):
+            fail(f"track {t['id']}: a sample without data or without duration")
         for o, s in zip(t["stco"], t["stsz"]):
             if not mdat or o < mdat[0] + 8 or o + s > sum(mdat):
                 fail(f"track {t['id']}: sample at {o} of {s} bytes lies outside the media data box")

@@ -24,6 +24,24 @@ decodes() {
   [ "$frames" = "$3" ] && pass || fail "$1 $2: $frames frames decoded, expected $3"
 }
 frame_hashes() { ffmpeg -nostdin -v error -i "$1" -map 0:v:0 -f framemd5 - | grep -v '^#' | awk -F, '{print $NF}'; }
+# in_time_order FILE: ffprobe's packets of every track, taken in file order,
+# never go back in time by more than a video frame (1/15 s): the tracks are
+# interleaved by time.
+in_time_order() {
+  local verdict
+  verdict=$(ffprobe -v error -show_entries packet=pos,dts_time -of compact=p=0 "$1" | python3 -c '
+import sys
+packets = sorted((int(p["pos"]), float(p["dts_time"])) for p in
+                 (dict(f.split("=") for f in line.strip().split("|")) for line in sys.stdin))
+latest = 0.0
+for pos, t in packets:
+    if t < latest - 1 / 15 - 1e-6:
+        print(f"the sample at {pos} (time {t:.3f} s) follows one of time {latest:.3f} s")
+        break
+    latest = max(latest, t)
+')
+  [ -z "$verdict" ] && pass || fail "$1 not interleaved by time: $verdict"
+}
 no_leftovers() { local left; left=$(ls -A | grep '^\.' | grep -v '^\.\(out\|err\)$'); [ -z "$left" ] && pass || fail "$1: temporary files left: $left"; }
 
 # Every codec with AMR-NB sound: the streams ffprobe lists, every frame
@@ -38,6 +56,7 @@ for pair in h263:h263.263:h263,s263 h263p:h263p.263:h263,s263 mpeg4:mpeg4.m4v:mp
   [ "$streams" = "$video unknown,rtp  amr_nb,samr unknown,rtp  " ] && pass || fail "-d0 $name streams: $streams"
   decodes "$name.3gp" v:0 6
   decodes "$name.3gp" a:0 50
+  in_time_order "$name.3gp"
   [ "$(frame_hashes "$name.3gp")" = "$(frame_hashes "$S/$stream")" ] && pass ||
     fail "-d0 $name: decoded pictures differ from those of $stream"
   walk "$name.3gp" --video "$S/${name}_v8.qvx"
@@ -151,6 +170,78 @@ frames = [stored[40 + n * 53 + 21:40 + (n + 1) * 53] for n in range(50)]
 expected = frames[:10] + [frames[9]] * 3 + frames[10:]
 sys.exit(0 if out == b"".join(expected) else 1)
 EOF
+
+# Sound whose stamps start eight frames before their time on the 90 kHz
+# clock passes 2^32 (as 99 minutes into a recording at 8 kHz) is interleaved
+# with the video like any other, by the time since each track's first frame.
+python3 - "$S/amrnb_v8.qvx" high.qvx <<'EOF'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+high = 2**32 // 90 - 8 * 160
+for n in range(50):  # 53-byte records from offset 40: TimeStamp and RefLocalTime at 8 and 12
+    for field in (8, 12):
+        at = 40 + n * 53 + field
+        struct.pack_into("<I", data, at, struct.unpack_from("<I", data, at)[0] + high)
+open(sys.argv[2], "wb").write(data)
+EOF
+run -d0 "$S/h263_v8.qvx" high.qvx high.3gp
+expect_rc 0 "-d0 with sound stamps near the wrap"
+in_time_order high.3gp
+walk high.3gp --video "$S/h263_v8.qvx"
+decodes high.3gp a:0 50
+
+# A video frame without a packet (inserted after frame 3, in a version 9 file
+# whose I-frame index lists it) is no sample: it is left out with one warning
+# that names it, the index entries after it move up a sample, every sample
+# has data and a duration (the walker checks), the pictures stay those of the
+# stream, ffmpeg copies the streams without mending a time stamp, and -d1
+# takes the file back.
+python3 - "$S/h263_v8.qvx" holed.qvx <<'EOF'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = struct.unpack_from("<I", data, 8)[0]
+out, frames = bytearray(data[:at]), []
+while at < len(data):
+    frames.append(data[at:at + struct.unpack_from("<I", data, at)[0]])
+    at += len(frames[-1])
+struct.pack_into("<I", out, 20, len(frames) + 1)  # nFrames
+empty = struct.pack("<III", 12, 0, 0)  # FrameSize, PacketCount 0, FramePad
+open(sys.argv[2], "wb").write(out + b"".join(frames[:3]) + empty + b"".join(frames[3:]))
+EOF
+run -d3 -v9 holed.qvx holed9.qvx
+expect_rc 0 "-d3 of a video file with an empty frame"
+python3 - holed9.qvx <<'EOF'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+table = struct.unpack_from("<I", data, 36)[0]
+at, offsets = struct.unpack_from("<I", data, 8)[0], []
+while at < table:
+    offsets.append(at)
+    at += struct.unpack_from("<I", data, at)[0]
+entries = [1, 4, 6]  # frame 4 is the empty one
+struct.pack_into("<I", data, 32, len(entries))  # nIndex
+data[table:] = b"".join(struct.pack("<III", offsets[n - 1], 0, n) for n in entries)
+open(sys.argv[1], "wb").write(data)
+EOF
+run -d0 holed9.qvx "$S/amrnb_v8.qvx" holed.3gp
+expect_rc 0 "-d0 with an empty video frame"
+expect_contains "$ERR" "WARN:" "-d0 with an empty video frame"
+expect_contains "$ERR" "): Video frame 4 of holed9.qvx holds no packet: left out of the 3GP file" "-d0 empty frame"
+[ "$(grep -c 'holds no packet' <<<"$ERR")" = 1 ] && pass || fail "-d0 empty frame: not one warning: $ERR"
+walk holed.3gp --video holed9.qvx
+for line in "track 1 vide s263 samples 6" "track 3 hint rtp  samples 6" "track 1 stss [1, 5]" \
+    "track 1 mdhd timescale 150000 duration 60000" "track 3 stts [(4, 6000), (2, 6000)]"; do
+  expect_contains "$SUMMARY" "$line" "-d0 empty frame left out"
+done
+decodes holed.3gp v:0 6
+[ "$(frame_hashes holed.3gp)" = "$(frame_hashes "$S/h263.263")" ] && pass ||
+  fail "-d0 empty frame: decoded pictures differ from those of h263.263"
+in_time_order holed.3gp
+remux=$(ffmpeg -nostdin -v warning -i holed.3gp -map 0:v:0 -map 0:a:0 -c copy remux.3gp 2>&1)
+[ $? = 0 ] && ! grep -q "Non-monotonous" <<<"$remux" && pass || fail "-d0 empty frame: ffmpeg remux: $remux"
+run -d1 back.vid back.aud holed.3gp
+expect_rc 0 "-d1 of a 3GP made from a video file with an empty frame"
+"$QVXCONV" -i back.vid | grep -q "nFrames: *6$" && pass || fail "-d1 back: not 6 video frames"
 
 # A start delay of half a video frame lies in the empty edit alone; a
 # version 8 file with both start times set has them forced to 0.

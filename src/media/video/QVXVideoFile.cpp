@@ -86,6 +86,7 @@ uint32_t QVXVideoFile::ReadHeaders(std::FILE* dumpOut)
     m_codecId = VideoCodecFromName(m_vidHeaders.CodecInfo.VideoCodecName);
     m_firstFrameOffset = m_propHeader.Size;
     m_frameIndex = 0;
+    m_emptyFramesRead = 0;
     m_droppedPackets = 0;
     m_currentRtpTs = 0;
     return 0;
@@ -103,6 +104,7 @@ void QVXVideoFile::WriteHeaders() { WriteVideoHeaders(m_file, &m_propHeader, &m_
 bool QVXVideoFile::Rewind()
 {
     m_frameIndex = 0;
+    m_emptyFramesRead = 0;
     m_droppedPackets = 0;
     m_firstPacket = true;
     m_firstPacketMs = 0;

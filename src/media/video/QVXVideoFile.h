@@ -36,7 +36,8 @@ public:
     [[nodiscard]] bool Close() override;
     [[nodiscard]] bool Rewind() override;
     // Frames that lie whole inside the file; restores the position. A damaged
-    // frame stops the count with an error printed, not thrown.
+    // frame stops the count with an error printed, not thrown. Also lists the
+    // frames without a packet (m_emptyFrames).
     uint32_t ScanFrames() override;
     uint32_t ReadHeaders(std::FILE* dumpOut) override;
     void WriteHeaders() override;
@@ -55,9 +56,12 @@ public:
     // Reads the next frame; with build, also its media sample (GetFrameData)
     // and its RTP hint sample (GetHintSample).
     [[nodiscard]] virtual bool BuildHintSample(std::FILE* dumpOut, bool build);
-    // Reads the next frame and its media sample (GetFrameData) alone, for
-    // passes that need its time and content but send nothing.
-    [[nodiscard]] bool BuildMediaSample();
+    // Reads on to the next frame that holds a packet and builds its media
+    // sample (GetFrameData) and, withHint, its hint sample. A frame without a
+    // packet has neither data nor a time of its own, so it is no 3GP sample:
+    // it is passed over, as the scan lists it, and the hint samples' sample
+    // numbers do not count it.
+    [[nodiscard]] bool BuildNextSample(bool withHint);
     // Appends one packet's share of the depacketised frame to out: the
     // payload after its payload-format header. Overridden where the media
     // sample needs more than a plain copy (RFC 2429, H.264).
@@ -120,7 +124,10 @@ public:
     std::vector<std::unique_ptr<VideoPacketRecord>> m_sparePackets;  // records of earlier frames, for reuse
     int64_t m_nextFramePos = -1;  // -1: not known, ask the file
     std::vector<VID_IframeIndx> m_index;
+    // Numbers (from 1) of the frames that the last scan found without a packet.
+    std::vector<uint32_t> m_emptyFrames;
     uint32_t m_frameIndex = 0;
+    uint32_t m_emptyFramesRead = 0;  // frames without a packet among the m_frameIndex read
     uint32_t m_droppedPackets = 0;
     uint32_t m_codecId = 4;
     VideoParams* m_params = nullptr;  // not owned
@@ -146,6 +153,9 @@ private:
     // media sample, or the sample and its hint sample.
     enum class FrameUse { kSkip, kSample, kSampleAndHint };
     [[nodiscard]] bool ReadFrameAs(std::FILE* dumpOut, FrameUse use);
+    // Whether the frame whose header was read last holds a packet: the scan
+    // and the readers that pass over empty frames ask the same question.
+    bool FrameHoldsPacket() const;
     void ReadHintFrame(std::FILE* dumpOut, FrameUse use);
     // Depacketises one packet into the media sample and, withHint, gives it
     // its hint packet; returns the bytes it added to the sample.

@@ -25,7 +25,17 @@ bool QVXVideoFile::BuildHintSample(std::FILE* dumpOut, bool build)
     return ReadFrameAs(dumpOut, build ? FrameUse::kSampleAndHint : FrameUse::kSkip);
 }
 
-bool QVXVideoFile::BuildMediaSample() { return ReadFrameAs(nullptr, FrameUse::kSample); }
+bool QVXVideoFile::BuildNextSample(bool withHint)
+{
+    // Every read moves on by one frame, so the end of the file ends the loop.
+    do {
+        if (!ReadFrameAs(nullptr, withHint ? FrameUse::kSampleAndHint : FrameUse::kSample))
+            return false;
+    } while (!FrameHoldsPacket());
+    return true;
+}
+
+bool QVXVideoFile::FrameHoldsPacket() const { return VideoFrameGetPacketCount(m_version, &m_frameHeader) != 0; }
 
 bool QVXVideoFile::ReadFrameAs(std::FILE* dumpOut, FrameUse use)
 {
@@ -94,7 +104,10 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, FrameUse use)
     if (pad > kMaxFramePad)
         QVX_THROW("Invalid frame padding: %d", pad);
     frame.skip(pad, "frame padding");
-    if (m_frameIndex == 0)
+    // Times count from the first frame that has one.
+    if (!FrameHoldsPacket())
+        ++m_emptyFramesRead;
+    else if (m_frameIndex == m_emptyFramesRead)
         m_firstRtpTs = lastTimestamp;
     m_frameIndex += 1;
     m_frameBufferSize = copyOffset;
@@ -118,6 +131,6 @@ uint32_t QVXVideoFile::AddHintPacket(const VID_RTPPacket& header, std::span<cons
     CHintPacket& hint = m_hintSample.AddPacket();
     hint.rtpHeaderBits = static_cast<uint16_t>(header.PktRTPHeader1 >> 16);
     hint.sequenceNumber = static_cast<uint16_t>(header.PktRTPHeader1 - m_droppedPackets);
-    AddHintConstructors(hint, layout, payload, m_frameIndex + 1, copyOffset);
+    AddHintConstructors(hint, layout, payload, m_frameIndex - m_emptyFramesRead + 1, copyOffset);
     return n;
 }

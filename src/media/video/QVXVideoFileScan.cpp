@@ -34,6 +34,7 @@ uint32_t QVXVideoFile::ScanFrames()
 void QVXVideoFile::ScanAllFrames()
 {
     m_physicalFrames = 0;
+    m_emptyFrames.clear();
     uint32_t pos = TellOffset32(m_file);
     const uint32_t nFrames = m_propHeader.nFrames;
     QVX_DBG("Attempting to read %d frames starting at position %d.", static_cast<int>(nFrames),
@@ -64,6 +65,8 @@ void QVXVideoFile::ScanAllFrames()
                           static_cast<int>(j + 1), static_cast<int>(i + 1), pktPos, m_fileSize, packetSize);
             frame.seek(start + packetSize, "next packet");
         }
+        if (!FrameHoldsPacket())
+            m_emptyFrames.push_back(i + 1);
         ++m_physicalFrames;
         pos = frameEnd;
     }
