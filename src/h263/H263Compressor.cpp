@@ -176,7 +176,7 @@ bool H263Compressor::FrameTimestamp(int tsUnits, unsigned int timescale, uint32_
 {
     if (timescale == 0)
         return false;
-    const double ticks = std::floor(double(tsUnits) * 90000.0 / double(timescale) + 0.5);
+    const double ticks = std::floor(double(tsUnits) * kVideoClockRate / double(timescale) + 0.5);
     timestamp = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(ticks)));
     return true;
 }

@@ -19,6 +19,11 @@ enum AudioFileFormat : uint32_t {
     AUDIO_FILE_FORMAT_G729A = 7290,
 };
 
+// Video times are RTP time stamps on this clock, in the proprietary video
+// files and in the 3GP tracks written from them.
+inline constexpr uint32_t kVideoClockRate = 90000;
+inline constexpr uint32_t kVideoTicksPerMs = kVideoClockRate / 1000;
+
 // Video codec ids, as stored in the proprietary video file.
 enum VideoCodecId : uint32_t {
     VIDEO_CODEC_H263 = 0,

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr uint32_t kVideoClockRate = 90000;
-
 struct SourceTracks {
     uint32_t videoCount = 0;
     uint32_t soundCount = 0;

@@ -134,7 +134,6 @@ void SendFramesTo3gp(QVXVideoFile* video, QVXAudioFile* audio, VideoTrackData* v
 {
     const uint32_t videoCount = videoTrack->sampleCount;
     const uint32_t audioCount = audioTrack->sampleCount;
-    const uint32_t videoTicksPerMs = kVideoClockRate / 1000;
     const uint32_t audioTicksPerMs = audioTrack->clockRate / 1000;
     // One entry a sample in each list: sized once, not regrown as they fill.
     mdat.videoChunks.reserve(videoCount);
@@ -166,7 +165,7 @@ void SendFramesTo3gp(QVXVideoFile* video, QVXAudioFile* audio, VideoTrackData* v
                 const uint32_t frameTime = audio->GetCurrentFrameTime();
                 if (audioIndex++ == 0)
                     firstAudioTime = frameTime;
-                tAudio = uint64_t{frameTime - firstAudioTime} * videoTicksPerMs / audioTicksPerMs;
+                tAudio = uint64_t{frameTime - firstAudioTime} * kVideoTicksPerMs / audioTicksPerMs;
                 QVX_DBG2(" tAudio = %" PRIu64, tAudio);
             } else {
                 WriteVideoFrame(video, videoTrack, videoIndex++, out, mdat);

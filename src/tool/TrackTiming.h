@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "media/MediaFormats.h"
+
 class QVXAudioFile;
 class QVXVideoFile;
 struct AudioTrackData;
@@ -11,8 +13,6 @@ namespace Krvn3gp {
 class SttsBox;
 }
 
-// Video times are RTP time stamps on this clock.
-inline constexpr uint32_t kVideoClockRate = 90000;
 // The media timescale of a video track is this many units per second for
 // each tick of mean frame distance: 10000 units per frame.
 inline constexpr uint32_t kVideoTimescaleBase = kVideoClockRate * 10000;

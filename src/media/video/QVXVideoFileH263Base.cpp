@@ -5,6 +5,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Log.h"
+#include "media/MediaFormats.h"
 #include "framework/QVXMediaData.h"
 #include "media/video/PayloadLayout.h"
 #include "media/video/RtpHeaderTemplate.h"
@@ -60,7 +61,7 @@ void QVXVideoFileH263Base::StorePacket(QVXMediaData& packet)
     (void)packet.GetTimescale(&timescale);
     if (timescale == 0)
         QVX_THROW("Invalid timescale 0 for the frame time of an RTP packet");
-    const uint32_t ts = ScaleFrameTime(frameTime, timescale, double(kRtpClockRate));
+    const uint32_t ts = ScaleFrameTime(frameTime, timescale, double(kVideoClockRate));
     const uint32_t ms = ScaleFrameTime(frameTime, timescale, 1000.0);
 
     std::vector<uint8_t> rtp(packet.GetDataPointer(), packet.GetDataPointer() + size);
@@ -77,7 +78,7 @@ void QVXVideoFileH263Base::StorePacket(QVXMediaData& packet)
     if (m_firstPacket)
         StartFirstFrame(ts, ms, payload.data());
     m_currentRtpTs = ts;
-    VideoPacketRecord& record = QueueFramePacket(*this, payload, (ms - m_firstPacketMs) * 90, LoadBe32(rtp.data()), ts);
+    VideoPacketRecord& record = QueueFramePacket(*this, payload, (ms - m_firstPacketMs) * kVideoTicksPerMs, LoadBe32(rtp.data()), ts);
     QVX_DBG2("Storing packet of size %d with payload size %d", record.header.PacketSize, record.payloadSize);
 
     const uint32_t packets = VideoFrameGetPacketCount(m_version, &m_frameHeader);

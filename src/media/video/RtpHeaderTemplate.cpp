@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "media/MediaFormats.h"
 #include "media/video/PlatformRandom.h"
 
 namespace {
@@ -40,7 +41,7 @@ uint32_t ComposeRtpHeaderWordH264(const RtpHeaderTemplate& rtp) { return Compose
 
 uint32_t RtpTimestampFromSeconds(double seconds)
 {
-    const double ticks = std::floor(seconds * double(kRtpClockRate) + 0.5);
+    const double ticks = std::floor(seconds * double(kVideoClockRate) + 0.5);
     if (!(ticks > 0.0))  // negative, zero or NaN
         return 0;
     // Keep the low 32 bits, as the RTP timestamp wraps.

@@ -19,7 +19,6 @@ struct RtpHeaderTemplate {
 inline constexpr uint8_t kRtpPayloadTypeH263 = 34;
 inline constexpr uint8_t kRtpPayloadTypeMpeg4 = 102;
 inline constexpr uint8_t kRtpPayloadTypeH264 = 103;
-inline constexpr uint32_t kRtpClockRate = 90000;
 // Largest RTP payload the sample packetisers write.
 inline constexpr uint32_t kMaxRtpPayload = 1400;
 
