@@ -6,6 +6,7 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/MediaFormats.h"
+#include "media/RecordIo.h"
 #include "media/video/VideoLayout.h"
 #include "media/video/VideoParams.h"
 #include "media/video/H263Payload.h"
@@ -218,25 +219,45 @@ uint32_t QVXVideoFile::ReadPacket(VideoPacketRecord* packet, std::FILE* dumpOut)
     return m_currentRtpTs;
 }
 
-uint32_t QVXVideoFile::ReadPacketOf(VideoPacketRecord* record, std::FILE* dumpOut, uint32_t frame, uint32_t packet)
+QVXVideoFile::StoredFrame QVXVideoFile::ReadStoredFrame(uint32_t number, uint64_t pos)
 {
-    try {
-        return ReadPacket(record, dumpOut);
-    } catch (const SimpleException& e) {
-        QVX_THROW("Video packet %u in frame %u: %s", packet, frame, e.Message().c_str());
-    }
+    const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
+    const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
+    // Compared as `size > end - pos`, which cannot overflow.
+    if (pos > m_fileSize || size > m_fileSize - pos || size < headerSize)
+        QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
+                  static_cast<int>(number), static_cast<uint32_t>(pos), m_fileSize, size);
+    const uint32_t pad = VideoFrameGetPad(m_version, &m_frameHeader);
+    if (pad > kMaxPadBytes)
+        QVX_THROW("Invalid frame padding: %d", static_cast<int>(pad));
+    ReadCursor rest = m_frameBlock.ReadRest(m_file, size, m_fileSize - pos - headerSize);
+    StoredFrame frame;
+    frame.number = number;
+    frame.packetsPos = pos + headerSize + rest.position();
+    if (pad > rest.remaining())
+        QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
+                  static_cast<int>(number), static_cast<uint32_t>(pos), m_fileSize, size);
+    frame.packets = rest.sub(rest.remaining() - pad, "packets");
+    return frame;
 }
 
-uint32_t QVXVideoFile::ReadPacketOf(ReadCursor& frameBytes, VideoPacketRecord* record, std::FILE* dumpOut,
-                                    uint32_t frame, uint32_t packet)
+void QVXVideoFile::ReadStoredPacket(StoredFrame& frame, VideoPacketRecord* packet, uint32_t number,
+                                    std::FILE* dumpOut)
 {
+    ReadCursor& in = frame.packets;
+    const size_t start = in.position();
     try {
-        ReadVideoPacketHeader(frameBytes, m_version, record, dumpOut, false);
+        ReadVideoPacketHeader(in, m_version, packet, dumpOut, false);
     } catch (const SimpleException& e) {
-        QVX_THROW("Video packet %u in frame %u: %s", packet, frame, e.Message().c_str());
+        QVX_THROW("Video packet %u in frame %u: %s", number, frame.number, e.Message().c_str());
     }
-    m_currentRtpTs = record->header.PktRTPHeader2;
-    return m_currentRtpTs;
+    const uint32_t packetSize = packet->header.PacketSize;
+    if (packetSize > in.size() - start)
+        QVX_THROW("Video packet %d in frame %d appears to be corrupt.  File position: %u  File size: %u  "
+                  "Packet size: %u",
+                  static_cast<int>(number), static_cast<int>(frame.number),
+                  static_cast<uint32_t>(frame.packetsPos + start), m_fileSize, packetSize);
+    m_currentRtpTs = packet->header.PktRTPHeader2;
 }
 
 std::span<const uint8_t> QVXVideoFile::PacketPayloadOf(ReadCursor& frame, const VideoPacketRecord& packet)

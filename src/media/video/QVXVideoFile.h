@@ -108,12 +108,6 @@ public:
     // Loads the stored I-frame table into m_index; a table that does not lie
     // inside the file is ignored with a warning.
     std::vector<VID_IframeIndx>* LoadIndexTable();
-    // ReadPacket for packet `packet` of frame `frame` (both from 1): a
-    // refused packet header is reported with both numbers.
-    uint32_t ReadPacketOf(VideoPacketRecord* record, std::FILE* dumpOut, uint32_t frame, uint32_t packet);
-    // The same for a packet of a frame read whole (see VideoFrameBlock).
-    uint32_t ReadPacketOf(ReadCursor& frameBytes, VideoPacketRecord* record, std::FILE* dumpOut, uint32_t frame,
-                          uint32_t packet);
 
     VideoHeaderRecord m_vidHeaders;
     VideoFrameHeaderRecord m_frameHeader;
@@ -144,8 +138,23 @@ private:
         uint64_t dest = 0;
     };
 
-    // Copies the packet's payload (its size checked when its header was read)
-    // from the frame into the record.
+    // A stored frame read whole, its header in m_frameHeader: its number
+    // (from 1), where its packets start in the file, and a cursor over them
+    // that ends where the frame's padding begins.
+    struct StoredFrame {
+        uint32_t number = 0;
+        uint64_t packetsPos = 0;
+        ReadCursor packets;
+    };
+    // Every walk over the frames (the scan, the version conversion, the hint
+    // samples) reads them through these, so that all of them accept and
+    // refuse the same files: a frame holds at least its header, ends inside
+    // the file and pads by at most kMaxPadBytes; a packet holds at least its
+    // header and ends where its frame's packets end. `pos`: where the frame
+    // starts, the file's position. Packet `number` counts from 1; a refused
+    // packet is reported with its frame's number and its own.
+    StoredFrame ReadStoredFrame(uint32_t number, uint64_t pos);
+    void ReadStoredPacket(StoredFrame& frame, VideoPacketRecord* packet, uint32_t number, std::FILE* dumpOut);
     // A packet's payload (its size checked when its header was read) in the
     // frame read whole.
     static std::span<const uint8_t> PacketPayloadOf(ReadCursor& frame, const VideoPacketRecord& packet);

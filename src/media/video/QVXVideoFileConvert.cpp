@@ -4,6 +4,7 @@
 
 #include "core/FileIo.h"
 #include "core/Log.h"
+#include "media/MediaFormats.h"
 #include "core/OnFailure.h"
 #include "media/RecordIo.h"
 #include "media/video/QVXVideoFile.h"
@@ -68,7 +69,7 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
         for (uint32_t i = 0; i < nFrames; ++i)
             CopyFrame(dest, version, i, &at, &firstTs, &lastTs);
         // Truncated to whole milliseconds, as stored files have it.
-        m_vidHeaders.FileInfo.MediaLengthMs = (lastTs - firstTs) / 90;
+        m_vidHeaders.FileInfo.MediaLengthMs = (lastTs - firstTs) / kVideoTicksPerMs;
         QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(lastTs), static_cast<int>(firstTs),
                 static_cast<int>(m_vidHeaders.FileInfo.MediaLengthMs));
     });
@@ -85,31 +86,16 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
     QVX_DBG2("Writing frame %d", static_cast<int>(i + 1));
     VideoFrameSetIFrame(version, &m_frameHeader, 0);
     const uint32_t framePos = Offset32(at->dest);
-    const uint32_t srcPos = Offset32(at->source);
-    const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
+    StoredFrame stored = ReadStoredFrame(i + 1, at->source);
+    ReadCursor& frame = stored.packets;
     const uint32_t count = VideoFrameGetPacketCount(m_version, &m_frameHeader);
-    const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
     const uint32_t pad = VideoFrameGetPad(m_version, &m_frameHeader);
-    if (pad > kMaxPadBytes)
-        QVX_THROW("Invalid frame padding: %d", static_cast<int>(pad));
-    // The packets must lie inside a frame that lies inside the file.
-    if (srcPos > m_fileSize || size > m_fileSize - srcPos || size < VideoFrameHeaderSizeLogged(m_version))
-        QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
-                  static_cast<int>(i + 1), srcPos, m_fileSize, size);
-    ReadCursor frame = m_frameBlock.ReadRest(m_file, size, m_fileSize - srcPos - headerSize);
-    at->source += size;
-    const uint32_t frameEnd = srcPos + size;
-    const size_t packetsStart = frame.position();
+    at->source += VideoFrameGetSize(m_version, &m_frameHeader);
     VideoPacketRecord* packet = &ReadRecord();
     uint64_t payloadTotal = 0;
     for (uint32_t j = 0; j < count; ++j) {
         QVX_DBG2("About to retrieve packet %d", static_cast<int>(j + 1));
-        const uint32_t pktPos = srcPos + headerSize + static_cast<uint32_t>(frame.position());
-        ReadPacketOf(frame, packet, nullptr, i + 1, j + 1);
-        if (packet->header.PacketSize > frameEnd - pktPos)
-            QVX_THROW("Video packet %d in frame %d appears to be corrupt.  File position: %u  File size: %u  "
-                      "Packet size: %u",
-                      static_cast<int>(j + 1), static_cast<int>(i + 1), pktPos, m_fileSize, packet->header.PacketSize);
+        ReadStoredPacket(stored, packet, j + 1, nullptr);
         // Only the first payload is needed now: it decides the I-frame mark.
         if (j == 0) {
             const std::span<const uint8_t> payload = PacketPayloadOf(frame, *packet);
@@ -136,10 +122,10 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
         QVX_THROW("Video frame %d is too large: %llu bytes", static_cast<int>(i + 1),
                   static_cast<unsigned long long>(frameSize));
     WriteFrameHeader(dest, static_cast<uint32_t>(frameSize), version);
-    frame.seek(packetsStart);
+    frame.seek(0);
     for (uint32_t j = 0; j < count; ++j) {
         QVX_DBG2("Writing packet %d", static_cast<int>(j + 1));
-        ReadPacketOf(frame, packet, nullptr, i + 1, j + 1);
+        ReadStoredPacket(stored, packet, j + 1, nullptr);
         const std::span<const uint8_t> payload = VideoPacketPayload(frame, packet->payloadSize);
         packet->header.PacketSize = packet->payloadSize + VideoPacketHeaderSize(version);
         // The extension bytes were skipped, not copied: announcing them in
@@ -148,7 +134,6 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
         WriteVideoPacketHeader(dest, version, packet);
         WriteVidPayload(dest, packet->payloadSize, payload.data());
     }
-    frame.skip(pad, "frame padding");
     WriteVideoFramePadding(dest, pad);
     at->dest += frameSize;
 }

@@ -14,12 +14,6 @@
 #include "media/video/VideoHintPacket.h"
 #include "media/video/VideoRecordIo.h"
 
-namespace {
-
-constexpr uint32_t kMaxFramePad = 4;
-
-}  // namespace
-
 bool QVXVideoFile::BuildHintSample(std::FILE* dumpOut, bool build)
 {
     return ReadFrameAs(dumpOut, build ? FrameUse::kSampleAndHint : FrameUse::kSkip);
@@ -53,16 +47,12 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, FrameUse use)
     m_hintSample.Clear();
     m_frameBufferSize = 0;
 
-    const uint64_t framePos = TellFile(m_file);
-    const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
     const uint32_t frameNumber = m_frameIndex + 1;
+    StoredFrame stored = ReadStoredFrame(frameNumber, TellFile(m_file));
+    ReadCursor& frame = stored.packets;
     const uint32_t frameSize = VideoFrameGetSize(m_version, &m_frameHeader);
     const uint32_t packetCount = VideoFrameGetPacketCount(m_version, &m_frameHeader);
     QVX_DBG2("Frame %d:  FrameSize: %d  Retrieving %d packets", m_frameIndex, frameSize, packetCount);
-    const uint64_t bodyStart = framePos + headerSize;
-    if (frameSize > m_fileSize || bodyStart > m_fileSize)
-        QVX_THROW("Video frame %u claims %u bytes, more than the file holds", frameNumber, frameSize);
-    ReadCursor frame = m_frameBlock.ReadRest(m_file, frameSize, m_fileSize - bodyStart);
 
     // The media sample never holds more than the frame's payloads, save the
     // longer length fields an aggregate may be rewritten with: twice the frame
@@ -84,7 +74,7 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, FrameUse use)
     uint32_t lastTimestamp = 0;
     VideoPacketRecord& packet = ReadRecord();
     for (uint32_t j = 0; j < packetCount; ++j) {
-        ReadPacketOf(frame, &packet, dumpOut, frameNumber, j + 1);
+        ReadStoredPacket(stored, &packet, j + 1, dumpOut);
         lastTimestamp = packet.header.PktRTPHeader2;
         if (!build) {
             frame.skip(packet.payloadSize, "packet payload");
@@ -100,10 +90,6 @@ void QVXVideoFile::ReadHintFrame(std::FILE* dumpOut, FrameUse use)
             QVX_THROW("Video packet %u in frame %u: %s", j + 1, frameNumber, e.Message().c_str());
         }
     }
-    const uint32_t pad = VideoFrameGetPad(m_version, &m_frameHeader);
-    if (pad > kMaxFramePad)
-        QVX_THROW("Invalid frame padding: %d", pad);
-    frame.skip(pad, "frame padding");
     // Times count from the first frame that has one.
     if (!FrameHoldsPacket())
         ++m_emptyFramesRead;

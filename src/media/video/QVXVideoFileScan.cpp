@@ -26,49 +26,34 @@ uint32_t QVXVideoFile::ScanFrames()
     return m_physicalFrames;
 }
 
-// Every frame must hold at least its header and end inside the file, and
-// every packet must hold at least its header and end inside its frame, so
-// each step moves forward and no size can carry the scan past the file.
-// Each frame is read whole, its packets walked in memory.
-// Sizes are compared as `size > end - pos`, which cannot overflow.
+// Frames and packets are checked as every walk checks them (ReadStoredFrame),
+// so each step moves forward and no size can carry the scan past the file.
 void QVXVideoFile::ScanAllFrames()
 {
     m_physicalFrames = 0;
     m_emptyFrames.clear();
-    uint32_t pos = TellOffset32(m_file);
+    uint64_t pos = TellFile(m_file);
     const uint32_t nFrames = m_propHeader.nFrames;
     QVX_DBG("Attempting to read %d frames starting at position %d.", static_cast<int>(nFrames),
             static_cast<int>(pos));
-    const uint32_t frameHeaderSize = VideoFrameHeaderSizeLogged(m_version);
     VideoPacketRecord* packet = &ReadRecord();
     for (uint32_t i = 0; i < nFrames; ++i) {
-        const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
+        StoredFrame frame = ReadStoredFrame(i + 1, pos);
         const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
         const uint32_t count = VideoFrameGetPacketCount(m_version, &m_frameHeader);
         QVX_DBG2("Frame %d.  framePos: %d.  Size: %d.  Packets: %d", static_cast<int>(i + 1), static_cast<int>(pos),
                  static_cast<int>(size), static_cast<int>(count));
-        if (pos > m_fileSize || size > m_fileSize - pos || size < frameHeaderSize)
-            QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
-                      static_cast<int>(i + 1), pos, m_fileSize, size);
-        ReadCursor frame = m_frameBlock.ReadRest(m_file, size, m_fileSize - pos - headerSize);
-        const uint32_t frameEnd = pos + size;
         for (uint32_t j = 0; j < count; ++j) {
-            const size_t start = frame.position();
-            const uint32_t pktPos = pos + headerSize + static_cast<uint32_t>(start);
-            ReadPacketOf(frame, packet, nullptr, i + 1, j + 1);
-            const uint32_t packetSize = packet->header.PacketSize;
-            QVX_DBG2(" Packet %d.  pktPos: %d.  Size: %d", static_cast<int>(j + 1), static_cast<int>(pktPos),
-                     static_cast<int>(packetSize));
-            if (packetSize > frameEnd - pktPos)
-                QVX_THROW("Video packet %d in frame %d appears to be corrupt.  File position: %u  File size: %u  "
-                          "Packet size: %u",
-                          static_cast<int>(j + 1), static_cast<int>(i + 1), pktPos, m_fileSize, packetSize);
-            frame.seek(start + packetSize, "next packet");
+            const size_t start = frame.packets.position();
+            ReadStoredPacket(frame, packet, j + 1, nullptr);
+            QVX_DBG2(" Packet %d.  pktPos: %d.  Size: %d", static_cast<int>(j + 1),
+                     static_cast<int>(frame.packetsPos + start), static_cast<int>(packet->header.PacketSize));
+            frame.packets.seek(start + packet->header.PacketSize, "next packet");
         }
         if (!FrameHoldsPacket())
             m_emptyFrames.push_back(i + 1);
         ++m_physicalFrames;
-        pos = frameEnd;
+        pos += size;
     }
     m_framesScanned = true;
 }

@@ -123,6 +123,30 @@ TEST_P(HostileVideoFile, ScanStopsWithAClearError)
     file->Close();
 }
 
+// The version conversion and the hint samples walk the frames too: each
+// refuses a damaged file where the scan does, with the same words.
+TEST_P(HostileVideoFile, EveryWalkRefusesItWhereTheScanDoes)
+{
+    LogLevelGuard level(2);
+    const HostileCase& c = GetParam();
+    FileRecipe recipe = Sample(c.version);
+    c.damage(recipe);
+    auto file = OpenBytes(Build(recipe), "hostile");
+    for (uint32_t i = 0; i < c.framesBefore; ++i)
+        ASSERT_TRUE(file->BuildHintSample(nullptr, true)) << "frame " << i + 1;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file->BuildHintSample(nullptr, true));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << "hint samples: " << err;
+
+    const std::string dest = WriteTemp("hostile_converted", {});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file->ConvertToVersion(dest.c_str(), c.version == 9 ? 8 : 9));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << "version conversion: " << err;
+    file->Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Records, HostileVideoFile,
     testing::Values(
@@ -136,6 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Video packet 1 in frame 4: Invalid packet size 5016"},
         HostileCase{"PacketPastItsFrame", 8, [](FileRecipe& s) { s.frames[0].packets[0].packetSize = 600; }, 0,
                     "Video packet 1 in frame 1 appears to be corrupt"},
+        HostileCase{"PacketIntoItsFramePadding", 8, [](FileRecipe& s) { s.frames[2].framePad = 4; }, 2,
+                    "in frame 3 appears to be corrupt"},
+        HostileCase{"FramePadding5", 9, [](FileRecipe& s) { s.frames[1].framePad = 5; }, 1,
+                    "Invalid frame padding: 5"},
         HostileCase{"FrameSize0", 8, [](FileRecipe& s) { s.frames[1].frameSize = 0; }, 1,
                     "Video frame 2 appears to be corrupt"},
         HostileCase{"FrameSizeBelowItsHeader", 10, [](FileRecipe& s) { s.frames[0].frameSize = 12; }, 0,

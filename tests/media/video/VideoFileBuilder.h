@@ -51,6 +51,7 @@ struct Frame {
     bool iframe = false;  // flags in versions 9 and 10, and an index entry
     std::optional<uint32_t> frameSize;  // overrides the true size
     std::optional<uint32_t> packetCount;
+    std::optional<uint32_t> framePad;  // overrides the stored padding (the bytes stay the true ones)
 };
 
 struct FileRecipe {
@@ -127,7 +128,7 @@ inline Bytes Build(const FileRecipe& recipe)
         PutLe32(b, count);
         if (v == 9)
             PutLe32(b, f.iframe ? 1 : 0);
-        PutLe32(b, pad);
+        PutLe32(b, f.framePad.value_or(pad));
         if (v >= 10) {
             PutLe32(b, 4);
             PutLe32(b, f.iframe ? 1 : 0);
