@@ -106,15 +106,22 @@ struct HostileCase {
     const char* message;
 };
 
-class HostileVideoFile : public testing::TestWithParam<HostileCase> {};
+class HostileVideoFile : public testing::TestWithParam<HostileCase> {
+protected:
+    std::unique_ptr<QVXVideoFile> OpenDamaged() const
+    {
+        FileRecipe recipe = Sample(GetParam().version);
+        GetParam().damage(recipe);
+        return OpenBytes(Build(recipe), "hostile");
+    }
+
+    LogLevelGuard m_level{2};
+};
 
 TEST_P(HostileVideoFile, ScanStopsWithAClearError)
 {
-    LogLevelGuard level(2);
     const HostileCase& c = GetParam();
-    FileRecipe recipe = Sample(c.version);
-    c.damage(recipe);
-    auto file = OpenBytes(Build(recipe), "hostile");
+    auto file = OpenDamaged();
     testing::internal::CaptureStderr();
     EXPECT_EQ(file->ScanFrames(), c.framesBefore);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -127,11 +134,8 @@ TEST_P(HostileVideoFile, ScanStopsWithAClearError)
 // refuses a damaged file where the scan does, with the same words.
 TEST_P(HostileVideoFile, EveryWalkRefusesItWhereTheScanDoes)
 {
-    LogLevelGuard level(2);
     const HostileCase& c = GetParam();
-    FileRecipe recipe = Sample(c.version);
-    c.damage(recipe);
-    auto file = OpenBytes(Build(recipe), "hostile");
+    auto file = OpenDamaged();
     for (uint32_t i = 0; i < c.framesBefore; ++i)
         ASSERT_TRUE(file->BuildHintSample(nullptr, true)) << "frame " << i + 1;
     testing::internal::CaptureStderr();
