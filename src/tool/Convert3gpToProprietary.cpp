@@ -154,8 +154,8 @@ void TakeCodecConfiguration(const Krvn3gp::SampleEntry& entry, uint32_t codecId,
     }
 }
 
-// The block's codec fields for this run; a configuration a run before
-// pointed at is gone with its box tree.
+// The block's codec fields for this run (it holds no decoder configuration
+// between runs: CodecConfigurationRelease lets go of it).
 VideoParams* StartVideoParams(const Krvn3gp::SampleEntry& entry, uint32_t codecId, bool frameSizeCheck)
 {
     VideoParams* params = GetVideoParams();
@@ -163,8 +163,6 @@ VideoParams* StartVideoParams(const Krvn3gp::SampleEntry& entry, uint32_t codecI
         QVX_THROW("Unable to allocate the video parameters");
     params->codecId = codecId;
     params->frameSizeCheck = frameSizeCheck;
-    params->dci = nullptr;
-    params->dciSize = 0;
     params->width = 352;
     params->height = 288;
     if (codecId == VIDEO_CODEC_H263) {

@@ -223,10 +223,13 @@ QVXVideoFile::StoredFrame QVXVideoFile::ReadStoredFrame(uint32_t number, uint64_
 {
     const uint32_t headerSize = m_frameBlock.ReadHeader(m_file, m_version, &m_frameHeader, nullptr, false);
     const uint32_t size = VideoFrameGetSize(m_version, &m_frameHeader);
-    // Compared as `size > end - pos`, which cannot overflow.
-    if (pos > m_fileSize || size > m_fileSize - pos || size < headerSize)
+    const auto corrupt = [&] {
         QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
                   static_cast<int>(number), static_cast<uint32_t>(pos), m_fileSize, size);
+    };
+    // Compared as `size > end - pos`, which cannot overflow.
+    if (pos > m_fileSize || size > m_fileSize - pos || size < headerSize)
+        corrupt();
     const uint32_t pad = VideoFrameGetPad(m_version, &m_frameHeader);
     if (pad > kMaxPadBytes)
         QVX_THROW("Invalid frame padding: %d", static_cast<int>(pad));
@@ -235,8 +238,7 @@ QVXVideoFile::StoredFrame QVXVideoFile::ReadStoredFrame(uint32_t number, uint64_
     frame.number = number;
     frame.packetsPos = pos + headerSize + rest.position();
     if (pad > rest.remaining())
-        QVX_THROW("Video frame %d appears to be corrupt.  File position: %u  File size: %u  Frame size: %u",
-                  static_cast<int>(number), static_cast<uint32_t>(pos), m_fileSize, size);
+        corrupt();
     frame.packets = rest.sub(rest.remaining() - pad, "packets");
     return frame;
 }
