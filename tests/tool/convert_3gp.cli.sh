@@ -101,6 +101,22 @@ convert mpeg4_vol_amrnb2.3gp        m4v 1400 7  70 -atz08 -vv8        # two AMR 
 convert avc_baseline_amrwb_delay.3gp 264 1400 10 20 -aamrwb
 convert avc_high_bframes_delay.3gp  264 1400 -  -  -vv10              # B-frames: frames in decode order
 convert amrwb3_novideo.3gp          -   -    10 20 -aamrwb            # three AMR frames a sample
+convert avc_baseline_repeat_headers.3gp 264 1400 - - -vv9             # parameter sets in each key frame's sample
+
+# A key frame whose sample carries its own parameter sets is a key frame all
+# the same: x264's stream with repeat-headers gets the I-frame marks and
+# index entries (but for the offsets) of the same stream without them.
+key_marks() {
+  "$QVXCONV" -iv "$1" 2>/dev/null | awk '/is_Iframe:|frmFlags:/ { print "frame", $2 }
+    /^Index table:/ { on = 1 } on && /timestamp:|framenum:/ { print }'
+}
+for v in 9 10; do
+  run -d1 -vv$v rh$v.qvx rh$v.pcm "$C/avc_baseline_repeat_headers.3gp"
+  run -d1 -vv$v -aamrwb plain$v.qvx plain$v.amr "$C/avc_baseline_amrwb_delay.3gp"
+  marks=$(key_marks "plain$v.qvx")
+  grep -q framenum <<<"$marks" && [ "$(key_marks "rh$v.qvx")" = "$marks" ] && pass ||
+    fail "version $v: key frames of samples with their own parameter sets: $(key_marks "rh$v.qvx" | tr '\n' ' ')"
+done
 
 # The warnings of a missing track, on standard output, and no file for it.
 run -d1 v.qvx s.amr "$C/avc_high_bframes_delay.3gp"

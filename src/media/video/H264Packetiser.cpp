@@ -103,12 +103,13 @@ H264PacketisedSample PacketiseH264Sample(std::span<const uint8_t> sample, uint32
         const uint8_t type = NalType(unit[0]);
         if (type == kNalTypeSps)
             seenSps = true;
-        if (type == kNalTypeIdr && !seenSps && !result.isIFrame) {
-            // A receiver that joins here needs the parameter sets first.
-            seenSps = true;
+        if (type == kNalTypeIdr && !result.isIFrame) {
             result.isIFrame = true;
-            for (std::span<const uint8_t> set : SplitH264ParameterSets(dci))
-                AppendUnit(set, result.packets);
+            // A receiver that joins here needs the parameter sets first;
+            // a sample that carries its own needs no second copy.
+            if (!seenSps)
+                for (std::span<const uint8_t> set : SplitH264ParameterSets(dci))
+                    AppendUnit(set, result.packets);
         }
         AppendUnit(unit, result.packets);
     }

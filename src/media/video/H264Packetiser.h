@@ -10,12 +10,13 @@
 // unit packets up to 1400 bytes, FU-A fragments of 1398 data bytes beyond.
 struct H264PacketisedSample {
     std::vector<RtpPayloadChunk> packets;
-    bool isIFrame = false;  // an IDR slice came before any sequence parameter set
+    bool isIFrame = false;  // the sample holds an IDR slice
 };
 
 // The sample is checked whole first: a length field running past its end is
-// refused, empty NAL units are skipped. An IDR slice not preceded by a sequence
-// parameter set gets the parameter sets of `dci` in front of it.
+// refused, empty NAL units are skipped. The first IDR slice, when no sequence
+// parameter set precedes it in the sample, gets the parameter sets of `dci`
+// in front of it.
 [[nodiscard]] H264PacketisedSample PacketiseH264Sample(std::span<const uint8_t> sample, uint32_t lengthSize,
                                                        std::span<const uint8_t> dci);
 

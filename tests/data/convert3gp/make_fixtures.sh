@@ -88,6 +88,10 @@ X264=(-pix_fmt yuv420p -c:v libx264 -x264-params threads=1)
 python3 "$TMP/join.py" mpeg4_vol_amrnb2.3gp 2
 # H.264 baseline; the sound starts 0.3 s late (an empty edit).
 "${FF[@]}" "${TINY[@]}" -itsoffset 0.3 -i "$TMP/wb.amr" "${X264[@]}" -profile:v baseline -g 5 -c:a copy avc_baseline_amrwb_delay.3gp
+# The same H.264 stream with its parameter sets repeated in each key frame's
+# sample, as many cameras and streaming encoders store it; no sound.
+"${FF[@]}" "${TINY[@]}" -pix_fmt yuv420p -c:v libx264 -x264-params threads=1:repeat-headers=1 -profile:v baseline -g 5 \
+  avc_baseline_repeat_headers.3gp
 # H.264 High with B-frames (ctts, an edit with a media time), starting 0.2 s late; no sound.
 "${FF[@]}" -itsoffset 0.2 "${TINY[@]}" -fps_mode passthrough "${X264[@]}" -profile:v high -bf 2 -g 5 avc_high_bframes_delay.3gp
 # H.263 that RFC 2190 cannot carry, each picture a sample, no sound. The 3GP

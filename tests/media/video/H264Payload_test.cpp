@@ -383,15 +383,33 @@ TEST(H264Packetiser, IdrGetsTheParameterSetsFirstAndFuAFragments)
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + at), LengthPrefixed({idr}, 4));
 }
 
-TEST(H264Packetiser, SampleWithItsOwnSpsIsNotMarkedAnIFrame)
+// Encoders that repeat the parameter sets in each IDR sample: the sample is
+// still a key frame, and travels as it is, with no second copy of the sets.
+// The configuration's sets go only before the first IDR slice, once.
+TEST(H264Packetiser, AnIdrSampleIsAnIFrameWithOrWithoutItsOwnParameterSets)
 {
     const Bytes dci = DciOf({Nal(0x67, 9), Nal(0x68, 4)});
-    const H264PacketisedSample result =
-        PacketiseH264Sample(LengthPrefixed({Nal(0x67, 8), Nal(0x68, 4), Nal(0x65, 100)}, 2), 2, dci);
-    EXPECT_FALSE(result.isIFrame);
-    ASSERT_EQ(result.packets.size(), 3u);
-    EXPECT_EQ(result.packets[0].bytes, Nal(0x67, 8));
-    EXPECT_TRUE(result.packets[2].marker);
+    const Bytes sps = Nal(0x67, 8), pps = Nal(0x68, 4), idr = Nal(0x65, 100), slice = Nal(0x41, 50);
+    struct Case {
+        std::vector<Bytes> units;
+        std::vector<Bytes> packets;
+        bool iFrame;
+    };
+    const Case cases[] = {
+        {{sps, pps, idr}, {sps, pps, idr}, true},
+        {{sps, pps, idr, idr}, {sps, pps, idr, idr}, true},
+        {{idr, idr}, {Nal(0x67, 9), Nal(0x68, 4), idr, idr}, true},
+        {{sps, pps, slice}, {sps, pps, slice}, false},
+    };
+    for (const Case& c : cases) {
+        const H264PacketisedSample result = PacketiseH264Sample(LengthPrefixed(c.units, 2), 2, dci);
+        EXPECT_EQ(result.isIFrame, c.iFrame) << c.units.size() << " units";
+        ASSERT_EQ(result.packets.size(), c.packets.size());
+        for (size_t i = 0; i < c.packets.size(); ++i) {
+            EXPECT_EQ(result.packets[i].bytes, c.packets[i]) << "packet " << i;
+            EXPECT_EQ(result.packets[i].marker, i + 1 == c.packets.size());
+        }
+    }
 }
 
 TEST(H264Packetiser, UnitsUpTo1400BytesTravelWhole)
