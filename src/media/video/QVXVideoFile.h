@@ -24,7 +24,8 @@ struct VideoParams;
 // below (payload headers, I-frame test, packetising, header set-up).
 //
 // Reading: Initialize(false, nullptr), Open, then ScanFrames /
-// LoadIndexTable / Rewind / BuildHintSample per frame, or ConvertToVersion;
+// LoadIndexTable / Rewind / BuildNextSample per 3GP sample (BuildHintSample
+// reads one stored frame, packetless or not), or ConvertToVersion;
 // Close. Writing: SetVersion, Initialize(true, params), set the start time
 // stamps in m_vidHeaders, Open, WriteHeaders (placeholders), frames through
 // PutVideoFrame or PutNextVideoFrame, Close (final headers and index).
@@ -137,6 +138,15 @@ private:
         uint64_t source = 0;
         uint64_t dest = 0;
     };
+    // The RTP times of the first and the last frame that hold a packet: a
+    // frame without one has no time to measure the media's length by.
+    struct PacketTimeSpan {
+        bool seen = false;
+        uint32_t first = 0;
+        uint32_t last = 0;
+        void Add(uint32_t ts);
+        [[nodiscard]] uint32_t Milliseconds() const;
+    };
 
     // A stored frame read whole, its header in m_frameHeader: its number
     // (from 1), where its packets start in the file, and a cursor over them
@@ -173,8 +183,7 @@ private:
     // The record that packet headers are read into, kept from frame to frame:
     // a fresh one per frame would clear its whole payload area every time.
     VideoPacketRecord& ReadRecord();
-    void CopyFrame(std::FILE* dest, uint32_t version, uint32_t frame, FramePositions* at, uint32_t* firstTs,
-                   uint32_t* lastTs);
+    void CopyFrame(std::FILE* dest, uint32_t version, uint32_t frame, FramePositions* at, PacketTimeSpan* span);
 
     VideoFrameBlock m_frameBlock;
     std::unique_ptr<VideoPacketRecord> m_readRecord;

@@ -29,6 +29,17 @@ void ApplyStartTimeRule(uint32_t version, VID_Header_NTSInfo* nts, const char* w
 
 }  // namespace
 
+void QVXVideoFile::PacketTimeSpan::Add(uint32_t ts)
+{
+    if (!seen)
+        first = ts;
+    seen = true;
+    last = ts;
+}
+
+// Truncated to whole milliseconds, as stored files have it.
+uint32_t QVXVideoFile::PacketTimeSpan::Milliseconds() const { return (last - first) / kVideoTicksPerMs; }
+
 void QVXVideoFile::WriteFileHeaders(std::FILE* dest, uint32_t version)
 {
     PROP_Header_Info header = m_propHeader;
@@ -61,17 +72,15 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
         FramePositions at;
         at.source = TellFile(m_file);
         at.dest = TellFile(dest);
-        uint32_t firstTs = 0;
-        uint32_t lastTs = 0;
+        PacketTimeSpan span;
         const uint32_t nFrames = m_propHeader.nFrames;
         QVX_DBG("Writing %d video frames starting at %d", static_cast<int>(nFrames),
                 static_cast<int>(Offset32(at.dest)));
         for (uint32_t i = 0; i < nFrames; ++i)
-            CopyFrame(dest, version, i, &at, &firstTs, &lastTs);
-        // Truncated to whole milliseconds, as stored files have it.
-        m_vidHeaders.FileInfo.MediaLengthMs = (lastTs - firstTs) / kVideoTicksPerMs;
-        QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(lastTs), static_cast<int>(firstTs),
-                static_cast<int>(m_vidHeaders.FileInfo.MediaLengthMs));
+            CopyFrame(dest, version, i, &at, &span);
+        m_vidHeaders.FileInfo.MediaLengthMs = span.Milliseconds();
+        QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(span.last),
+                static_cast<int>(span.first), static_cast<int>(m_vidHeaders.FileInfo.MediaLengthMs));
     });
 }
 
@@ -80,8 +89,8 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
 // The frame is read whole and its packets parsed from memory, twice: the
 // first pass checks them and sums their payloads for the frame header, the
 // second copies them.
-void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, FramePositions* at, uint32_t* firstTs,
-                             uint32_t* lastTs)
+void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, FramePositions* at,
+                             PacketTimeSpan* span)
 {
     QVX_DBG2("Writing frame %d", static_cast<int>(i + 1));
     VideoFrameSetIFrame(version, &m_frameHeader, 0);
@@ -106,10 +115,7 @@ void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, Fram
         payloadTotal += packet->payloadSize;
         if (j == 0) {
             const uint32_t ts = packet->header.PktRTPHeader2;
-            if (i == 0)
-                *firstTs = ts;
-            if (i == m_propHeader.nFrames - 1)
-                *lastTs = ts;
+            span->Add(ts);
             if (IsIFrame(packet)) {
                 AddIndexEntry(framePos, ts, i + 1);
                 VideoFrameSetIFrame(version, &m_frameHeader, 1);

@@ -151,6 +151,34 @@ TEST(ConvertToVersion, OneFrameGivesMediaLengthZero)
     EXPECT_EQ(GetLe32(out, 76), 0u);  // MediaLengthMs of an H.263 file
 }
 
+// A frame without a packet has no time: the length runs from the first to
+// the last frame that has one, never from time 0 and never wrapping below it.
+TEST(ConvertToVersion, MediaLengthSkipsFramesWithoutAPacket)
+{
+    LogLevelGuard level(2);
+    struct Case {
+        std::vector<size_t> emptyAt;  // insertion points, in order, into the four frames
+        size_t keepFrames;            // frames with packets kept, from the first
+        uint32_t lengthMs;
+    };
+    const Case cases[] = {
+        {{4}, 4, 200},      // empty last frame
+        {{0}, 4, 200},      // empty first frame
+        {{0, 5}, 4, 200},   // both
+        {{0, 2}, 1, 0},     // one frame with a packet
+        {{0, 1}, 0, 0},     // none
+    };
+    for (const Case& c : cases) {
+        FileRecipe recipe = Sample(9);
+        recipe.frames.resize(c.keepFrames);
+        for (size_t at : c.emptyAt)
+            recipe.frames.insert(recipe.frames.begin() + static_cast<std::ptrdiff_t>(at), Frame{});
+        const Bytes out = Convert(Build(recipe), 10);
+        ASSERT_FALSE(out.empty()) << c.keepFrames;
+        EXPECT_EQ(GetLe32(out, 76), c.lengthMs) << "frames " << c.keepFrames << ", first empty at " << c.emptyAt[0];
+    }
+}
+
 TEST(ConvertToVersion, MediaLengthIsTruncatedToWholeMilliseconds)
 {
     LogLevelGuard level(2);
