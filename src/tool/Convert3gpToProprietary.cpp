@@ -155,8 +155,9 @@ void TakeCodecConfiguration(const Krvn3gp::SampleEntry& entry, uint32_t codecId,
 }
 
 // The block's codec fields for this run (it holds no decoder configuration
-// between runs: CodecConfigurationRelease lets go of it).
-VideoParams* StartVideoParams(const Krvn3gp::SampleEntry& entry, uint32_t codecId, bool frameSizeCheck)
+// between runs: CodecConfigurationRelease lets go of it). `h263Size` is the
+// picture size CheckH263Track approved, for H.263 alone.
+VideoParams* StartVideoParams(uint32_t codecId, bool frameSizeCheck, H263PictureSize h263Size)
 {
     VideoParams* params = GetVideoParams();
     if (params == nullptr)
@@ -166,9 +167,8 @@ VideoParams* StartVideoParams(const Krvn3gp::SampleEntry& entry, uint32_t codecI
     params->width = 352;
     params->height = 288;
     if (codecId == VIDEO_CODEC_H263) {
-        const auto& s263 = static_cast<const Krvn3gp::H263SampleEntry&>(entry);
-        params->width = s263.width;
-        params->height = s263.height;
+        params->width = h263Size.width;
+        params->height = h263Size.height;
     }
     return params;
 }
@@ -193,19 +193,29 @@ private:
 
 // RFC 2190 carries only pictures without an extended PTYPE, and the analysis
 // holds no more macroblocks than 4CIF has. A track beyond either is refused
-// by its sample entry (the analysis size) and its first picture, before any
-// output exists; a later picture that goes beyond fails in the sample loop.
-void CheckH263Track(const Krvn3gp::H263SampleEntry& s263, SampleTableWalk& first)
+// by its sample entry and its first picture, before any output exists.
+// Returns the size to set the analysis up with: the entry's, or the first
+// picture's when the entry lacks one. Later pictures are not looked at here:
+// one with an extended PTYPE that the analysis reads is stored as it reads
+// it; one it refuses, or one beyond the analysis size, stops the sample loop.
+H263PictureSize CheckH263Track(const Krvn3gp::H263SampleEntry& s263, SampleTableWalk& first)
 {
     const int format = first.Next() ? h263PictureSourceFormat(first.Sample().data(), first.Size()) : -1;
     if (format == 7)
         QVX_THROW("3gp file containing H.263 with extended picture type (PLUSPTYPE) not supported");
+    const H263PictureSize picture = format > 0 ? H263SourceFormatSize(static_cast<uint32_t>(format)) : H263PictureSize{};
     H263PictureSize size{s263.width, s263.height};
-    if (UMC::SimpleVideoEncoder::GridFits(size.width, size.height) && format > 0)
-        size = H263SourceFormatSize(static_cast<uint32_t>(format));
-    if (!UMC::SimpleVideoEncoder::GridFits(size.width, size.height))
-        QVX_THROW("3gp file containing H.263 of %ux%u not supported: the largest picture is 4CIF (704x576)",
-                  size.width, size.height);
+    for (const H263PictureSize& s : {size, picture})
+        if (!UMC::SimpleVideoEncoder::GridFits(s.width, s.height))
+            QVX_THROW("3gp file containing H.263 of %ux%u not supported: the largest picture is 4CIF (704x576)",
+                      s.width, s.height);
+    if (size.width == 0 || size.height == 0)
+        size = picture;
+    if (size.width == 0 || size.height == 0)
+        QVX_THROW("3gp file containing H.263 of %ux%u not supported: neither the sample entry nor the first "
+                  "picture gives a picture size",
+                  s263.width, s263.height);
+    return size;
 }
 
 // Says why the compressor could not store a frame when its analysis refused
@@ -264,12 +274,13 @@ void ConvertVideoTrack(const CommandOptions& options, const VideoSource& source)
     const Krvn3gp::SampleEntry* entry = FindVideoEntry(*source.track.stbl->stsd, codecId);
     const char* const corrupted = "Error: Corrupted media (video) in source file";
     SampleTableWalk walk(*source.track.stbl, source.input, source.fileSize, corrupted);
+    H263PictureSize h263Size{};
     if (codecId == VIDEO_CODEC_H263) {
         SampleTableWalk first(*source.track.stbl, source.input, source.fileSize, corrupted);
-        CheckH263Track(static_cast<const Krvn3gp::H263SampleEntry&>(*entry), first);
+        h263Size = CheckH263Track(static_cast<const Krvn3gp::H263SampleEntry&>(*entry), first);
     }
 
-    VideoParams* params = StartVideoParams(*entry, codecId, options.frameSizeCheck);
+    VideoParams* params = StartVideoParams(codecId, options.frameSizeCheck, h263Size);
     const CodecConfigurationRelease release(*params);
     H263Compressor compressor;
     if (codecId == VIDEO_CODEC_H263) {

@@ -105,6 +105,36 @@ EOF
 leftovers=$(ls -A | grep -v '^\.out$\|^\.err$' | grep '^\.')
 [ -z "$leftovers" ] && pass || fail "temporary files left behind: $leftovers"
 
+# An s263 entry without a picture size (0x0 or 0x144) over QCIF pictures:
+# the analysis takes the first picture's size, and the video file is the one
+# the whole entry gives. When the first picture names no size either (source
+# format 0), the entry is refused before any output exists.
+"$QVXCONV" -d1 -atz08 whole.qvx whole.amr "$END" >/dev/null
+s263=$(offset_of "$END" s263)
+# file            width/height first-byte-4 stderr
+while read -r file size byte4 message; do
+  variant "$file" "$END"
+  patch "$file" $((s263 + 28)) "$size"  # width and height of the visual sample entry
+  [ "$byte4" = - ] || patch "$file" $(($(sample_at 1) + 4)) "$byte4"
+  rm -f v.qvx s.amr
+  run -d1 -atz08 v.qvx s.amr "$file"
+  if [ -z "$message" ]; then
+    expect_rc 0 "$file"
+    expect_same_file v.qvx whole.qvx "$file"
+  else
+    expect_rc 255 "$file"
+    [ "$(sed 's/^ERR: [^ ]*([0-9]*): /ERR: /' <<<"$ERR")" = "$message" ] && pass || fail "$file: stderr: $ERR"
+    expect_no_file v.qvx "$file"
+    expect_no_file s.amr "$file"
+  fi
+done <<'EOF'
+s263_0x0.3gp      00000000 -
+s263_0x144.3gp    00000090 -
+s263_0x0_fmt0.3gp 00000000 02 ERR: 3gp file containing H.263 of 0x0 not supported: neither the sample entry nor the first picture gives a picture size
+EOF
+leftovers=$(ls -A | grep -v '^\.out$\|^\.err$' | grep '^\.')
+[ -z "$leftovers" ] && pass || fail "temporary files left behind: $leftovers"
+
 # An AMR frame longer than what is left of its sample: the warning once per
 # run, the rest of each such sample dropped, and no read past the sample.
 variant short_amr.3gp "$END"
