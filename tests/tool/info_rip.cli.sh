@@ -36,16 +36,16 @@ while read -r sample ext <&3; do
     expect_rc 0 "-r $name"
     expect_contains "$ERR" "): Unable to read $needs bytes from file" "-r $name"
     expect_same_file "$name.got.$ext" "$name.expected.$ext" "-r $name rips every whole packet"
+    # The dump shows the cut frame's packets up to the cut one as the whole
+    # file's dump shows them, then stops at the cut.
+    whole=$("$QVXCONV" -iv "$S/$sample.qvx" | awk -v frame="Frame $frame:" -v packet="Packet $packet:" '
+      $0 == frame { in_frame = 1 } in_frame && $0 == packet { exit } { print }')
+    run -iv "$name.cut"
+    expect_rc 0 "-iv $name"
+    expect_contains "$ERR" "): Unable to read $needs bytes from file" "-iv $name"
+    expect_contains "$whole" $'Frame '"$frame"$':\n' "the whole dump of $sample"
+    [ "${OUT#"$whole"}" != "$OUT" ] && pass || fail "-iv $name: the cut frame's whole packets are not dumped as in the whole file"
   done
-  # The dump shows the cut frame and its whole packets, then stops at the cut.
-  run -iv "$S/$sample.qvx"
-  full=$OUT
-  run -iv "${sample}_payload.cut"
-  expect_rc 0 "-iv ${sample}_payload"
-  expect_contains "$ERR" "): Unable to read " "-iv ${sample}_payload"
-  [ -n "$OUT" ] && [ "${full#"$OUT"}" != "$full" ] && pass || fail "-iv ${sample}_payload is not the start of the whole file's dump"
-  expect_contains "$OUT" $'Frame '"$frame"$':\n' "-iv ${sample}_payload"
-  expect_contains "$OUT" $'Packet '"$packet"$':\n' "-iv ${sample}_payload"
 done 3<<'SAMPLES'
 h263_v8 263
 h263p_v8 263
