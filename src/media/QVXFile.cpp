@@ -101,13 +101,16 @@ bool QVXFile::ConvertToVersion(const char* destName, uint32_t version, const cha
 
 void QVXFile::WriteOwnPropHeader() { WritePropHeader(m_file, &m_propHeader); }
 
-std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut, std::vector<char>* buffer)
+std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut, std::vector<char>* buffer, const char* tooLarge)
 {
     uint64_t size = 0;
     FilePtr f(OpenAndMeasure(name, &size, buffer));
-    if (size > UINT32_MAX)
+    if (size > UINT32_MAX) {
+        if (tooLarge != nullptr)
+            QVX_THROW("%s", tooLarge);
         QVX_THROW("File %s is too large: %llu bytes (the format's offsets end at 4 GiB)", name,
                   static_cast<unsigned long long>(size));
+    }
     if (sizeOut != nullptr)
         *sizeOut = static_cast<uint32_t>(size);
     return f.release();

@@ -74,9 +74,10 @@ public:
 };
 
 // Opens name for reading ("rb") and measures it. Every offset of the formats
-// is 32 bits, so a file of 4 GiB or more is refused.
-// With a buffer, reads go through it (see OpenAndMeasure).
-std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut, std::vector<char>* buffer = nullptr);
+// is 32 bits, so a file of 4 GiB or more is refused, in the words of
+// tooLarge when given. With a buffer, reads go through it (see OpenAndMeasure).
+std::FILE* OpenFileForRead(const char* name, uint32_t* sizeOut, std::vector<char>* buffer = nullptr,
+                           const char* tooLarge = nullptr);
 // Opens name for writing ("wb"), creating or truncating it; with a buffer,
 // writes go through it, which must outlive the file.
 std::FILE* OpenFileForWrite(const char* name, std::vector<char>* buffer = nullptr);

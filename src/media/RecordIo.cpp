@@ -8,10 +8,10 @@ void FileRecordSource::Skip(uint32_t n, const char* what)
         QVX_THROW("Unable to skip %u bytes of %s", n, what);
 }
 
-void WritePadding(std::FILE* file, uint32_t n)
+void WritePadding(std::FILE* file, uint32_t n, const char* refusal)
 {
     if (n > kMaxPadBytes)
-        QVX_THROW("Invalid padding size found: %d", static_cast<int>(n));
+        QVX_THROW("%s: %d", refusal, static_cast<int>(n));
     static constexpr uint8_t kZeros[kMaxPadBytes] = {};
     WriteExact(file, kZeros, n);
 }

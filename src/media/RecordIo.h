@@ -39,8 +39,10 @@ void AppendRecord(std::vector<uint8_t>& block, const R& record)
 // Zero bytes that align a header or a frame to 32-bit words (PadSize,
 // FramePad): never more than four.
 inline constexpr uint32_t kMaxPadBytes = 4;
-// Writes n zero bytes; more than kMaxPadBytes is refused.
-void WritePadding(std::FILE* file, uint32_t n);
+// A header's or a frame's size with its padding.
+constexpr uint32_t RoundUpToWord(uint32_t size) { return (size + 3) & ~3u; }
+// Writes n zero bytes; more than kMaxPadBytes is refused as "<refusal>: n".
+void WritePadding(std::FILE* file, uint32_t n, const char* refusal = "Invalid padding size found");
 
 // Where a sequence of records comes from: an open file at its position, or
 // a block already in memory.

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::array<uint32_t, 8> kNbRates = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
-constexpr std::array<uint32_t, 9> kWbRates = {6600, 8850, 12650, 14250, 15850, 18250, 19850, 23050, 23850};
 // Speech-bit bytes per frame type, SID last (3GPP TS 26.101 and 26.201).
 constexpr std::array<int32_t, 9> kNbBytes = {12, 13, 15, 17, 19, 20, 26, 31, 5};
 constexpr std::array<int32_t, 10> kWbBytes = {17, 23, 32, 36, 40, 46, 50, 58, 60, 5};
@@ -16,8 +14,8 @@ uint32_t g_lastSpeechBitRate = 0;
 std::span<const uint32_t> Rates(AmrBand band)
 {
     if (band == AmrBand::kWide)
-        return kWbRates;
-    return kNbRates;
+        return kAmrWbBitRates;
+    return kAmrNbBitRates;
 }
 
 std::span<const int32_t> Bytes(AmrBand band)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "speech/SpeechCodec.h"
@@ -24,6 +25,10 @@ inline constexpr int32_t kBadSid = 6;
 inline constexpr uint32_t kAmrNoDataFrameType = 15;
 inline constexpr uint32_t kAmrWbSpeechLostFrameType = 14;
 inline constexpr uint32_t kAmrMaxFrameBytes = 61;  // table-of-contents byte and 23.85 kbit/s speech bits
+
+// Bit rates of the speech frame types, frame type 0 first.
+inline constexpr std::array<uint32_t, 8> kAmrNbBitRates = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
+inline constexpr std::array<uint32_t, 9> kAmrWbBitRates = {6600, 8850, 12650, 14250, 15850, 18250, 19850, 23050, 23850};
 
 uint32_t AmrSidFrameType(AmrBand band);
 // Speech-bit bytes of a frame type (SID and no data included); -1 for a

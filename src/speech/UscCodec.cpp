@@ -14,8 +14,6 @@ namespace {
 constexpr UscPcmType kNarrowPcm = {8000, 16};
 constexpr UscPcmType kWidePcm = {16000, 16};
 
-constexpr std::array<uint32_t, 8> kAmrNbRates = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
-constexpr std::array<uint32_t, 9> kAmrWbRates = {6600, 8850, 12650, 14250, 15850, 18250, 19850, 23050, 23850};
 constexpr std::array<uint32_t, 2> kG7231Rates = {5300, 6300};
 constexpr std::array<uint32_t, 4> kG726Rates = {16000, 24000, 32000, 40000};
 constexpr std::array<uint32_t, 1> kG729Rates = {8000};
@@ -31,8 +29,8 @@ const std::array<UscCodecDescription, 8> kLinkedCodecs = {{
     {"IPP_G729A_FP", kG729Rates, 8000, 1, kNarrowPcm, 160, 10, CreateG729Codec},
     // G.729 and its Annex A share one bitstream; one decoder serves both.
     {"IPP_G729I_FP", kG729Rates, 8000, 1, kNarrowPcm, 160, 10, CreateG729Codec},
-    {"IPP_GSMAMR", kAmrNbRates, 12200, 1, kNarrowPcm, 320, 31, CreateAmrNbCodec},
-    {"IPP_AMRWB", kAmrWbRates, 23850, 1, kWidePcm, 640, 60, CreateAmrWbCodec},
+    {"IPP_GSMAMR", kAmrNbBitRates, 12200, 1, kNarrowPcm, 320, 31, CreateAmrNbCodec},
+    {"IPP_AMRWB", kAmrWbBitRates, 23850, 1, kWidePcm, 640, 60, CreateAmrWbCodec},
 }};
 
 struct FormatDescription {

@@ -5,6 +5,7 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/PROP_Header_Info.h"
+#include "media/QVXFile.h"
 #include "media/audio/AudioFileIo.h"
 #include "media/video/VideoDump.h"
 #include "media/video/VideoHeaderRecord.h"
@@ -71,13 +72,9 @@ void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& cod
 
 std::FILE* UtilOpenFileForRead(const char* fileName, uint32_t* sizeOut)
 {
-    uint64_t size = 0;
-    FilePtr file(OpenAndMeasure(fileName, &size));
-    if (sizeOut != nullptr) {
-        // Every size and offset of the formats is 32 bits wide.
-        if (size > UINT32_MAX)
-            QVX_THROW("Invalid file size");
-        *sizeOut = static_cast<uint32_t>(size);
+    if (sizeOut == nullptr) {
+        uint64_t unused = 0;
+        return OpenAndMeasure(fileName, &unused);
     }
-    return file.release();
+    return OpenFileForRead(fileName, sizeOut, nullptr, "Invalid file size");
 }

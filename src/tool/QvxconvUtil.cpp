@@ -116,7 +116,7 @@ uint32_t AudioFormatFromCoding(uint32_t coding)
     }
     if (IsNarrowbandCoding(coding))
         return AUDIO_FILE_FORMAT_AMR_NB;
-    if (coding >= 40 && coding <= 42)
+    if (IsG722Coding(coding))
         return AUDIO_FILE_FORMAT_G722;
     if (IsWidebandCoding(coding))
         return AUDIO_FILE_FORMAT_AMR_WB;

@@ -160,6 +160,10 @@ inline constexpr uint32_t kAmrWbFirstCoding = 43;
 inline constexpr uint32_t kAmrWbCodings = 9;
 constexpr bool IsNarrowbandCoding(uint32_t coding) { return coding - kAmrNbFirstCoding < kAmrNbCodings; }
 constexpr bool IsWidebandCoding(uint32_t coding) { return coding - kAmrWbFirstCoding < kAmrWbCodings; }
+// The G.722 codings, 48, 56 and 64 kbit/s: 40 to 42.
+inline constexpr uint32_t kG722FirstCoding = 40;
+inline constexpr uint32_t kG722Codings = 3;
+constexpr bool IsG722Coding(uint32_t coding) { return coding - kG722FirstCoding < kG722Codings; }
 
 uint32_t AudioHeaderSize(uint32_t version);
 uint32_t AudioFirstFrameOffset(uint32_t version, uint32_t headerSize);

@@ -9,29 +9,14 @@
 #include "media/audio/AmrHintSample.h"
 #include "media/audio/AudioRecords.h"
 #include "media/audio/AudioFileIo.h"
+#include "speech/AmrFraming.h"
 
 namespace {
 
 constexpr uint32_t kWideband = 20;
 constexpr uint32_t kNarrowband = 10;
 
-constexpr uint32_t kNbRates[] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
-constexpr uint32_t kWbRates[] = {6600, 8850, 12650, 14250, 15850, 18250, 19850, 23050, 23850};
-
-// Mode index of a bit rate, or -1.
-int32_t ModeOf(uint32_t bitRate, uint32_t amrType)
-{
-    if (amrType == kWideband) {
-        for (int32_t i = 0; i < 9; ++i)
-            if (kWbRates[i] == bitRate)
-                return i;
-        return -1;
-    }
-    for (int32_t i = 0; i < 8; ++i)
-        if (kNbRates[i] == bitRate)
-            return i;
-    return -1;
-}
+AmrBand BandOf(uint32_t amrType) { return amrType == kWideband ? AmrBand::kWide : AmrBand::kNarrow; }
 
 }  // namespace
 
@@ -48,7 +33,7 @@ QVXAudioFileAMR08::QVXAudioFileAMR08(uint32_t sampleRate)
 
 uint32_t QVXAudioFileAMR08::AmrBitRateToCoding(uint32_t bitRate, uint32_t amrType)
 {
-    const int32_t mode = ModeOf(bitRate, amrType);
+    const int32_t mode = AmrFrameTypeOfBitRate(BandOf(amrType), bitRate);
     if (mode < 0)
         return 0;
     return static_cast<uint32_t>(mode) + (amrType == kWideband ? kAmrWbFirstCoding : kAmrNbFirstCoding);
@@ -56,7 +41,7 @@ uint32_t QVXAudioFileAMR08::AmrBitRateToCoding(uint32_t bitRate, uint32_t amrTyp
 
 uint8_t QVXAudioFileAMR08::AmrBitRateToCmr(uint32_t bitRate, uint32_t amrType)
 {
-    const int32_t mode = ModeOf(bitRate, amrType);
+    const int32_t mode = AmrFrameTypeOfBitRate(BandOf(amrType), bitRate);
     return mode < 0 ? kAmrNoModeRequest : static_cast<uint8_t>(mode << 4);
 }
 

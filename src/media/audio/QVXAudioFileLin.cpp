@@ -40,17 +40,14 @@ bool QVXAudioFileLin::Open(const char* name)
         m_file = std::fopen(name, "wb");
         if (m_file == nullptr)
             return false;
-        m_fileBytes = 0;
+        m_fileSize = 0;
     } else {
-        m_file = std::fopen(name, "rb");
+        // A file that cannot be opened is the caller's to report, as it is
+        // for the writer.
+        m_file = QVX_CATCH_BOUNDARY(static_cast<std::FILE*>(nullptr), LogLevel::kDebug, LogLevel::kDebug,
+                                    [&] { return OpenFileForRead(name, &m_fileSize); });
         if (m_file == nullptr)
             return false;
-        const off_t end = fseeko(m_file, 0, SEEK_END) == 0 ? ftello(m_file) : -1;
-        if (end < 0 || end > static_cast<off_t>(UINT32_MAX)) {
-            CloseFile();
-            return false;
-        }
-        m_fileBytes = static_cast<uint32_t>(end);
     }
     if (!Rewind() || !SetUpCodec()) {
         CloseFile();
@@ -115,9 +112,9 @@ bool QVXAudioFileLin::Rewind()
 
 uint32_t QVXAudioFileLin::ScanFrames()
 {
-    if (m_writeMode || m_fileBytes == 0)
+    if (m_writeMode || m_fileSize == 0)
         return 0;
-    return (m_fileBytes - 1) / GetPcmBytes() + 1;
+    return (m_fileSize - 1) / GetPcmBytes() + 1;
 }
 
 bool QVXAudioFileLin::GetNextAudioFrame(uint8_t** data, uint32_t* size, uint8_t* pcm, uint32_t* pcmSize)

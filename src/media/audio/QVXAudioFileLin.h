@@ -39,7 +39,6 @@ public:
     std::unique_ptr<uint8_t[]> m_pcmBuffer;
     uint32_t m_sampleRate = 8000;
     UscCodecRecord m_codec;
-    uint32_t m_fileBytes = 0;
     uint32_t m_linFrames = 0;
 
 private:

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/Log.h"
+#include "media/RecordIo.h"
 #include "media/video/QVXVideoFile.h"
 #include "media/video/VideoLayout.h"
 #include "media/video/VideoParams.h"
@@ -46,7 +47,7 @@ void WriteQueuedFrame(QVXVideoFile& file, FrameLogStyle style)
     const uint32_t v = file.m_version;
     const uint32_t frameNumber = file.m_propHeader.nFrames + 1;
     const uint32_t size = VideoFrameGetSize(v, &file.m_frameHeader);
-    const uint32_t padded = (size + 3) & ~3u;
+    const uint32_t padded = RoundUpToWord(size);
     if (style == FrameLogStyle::H263)
         QVX_DBG2("FrameSize: %d  Padding-adjusted FrameSize: %d", size, padded);
     if (padded >= kMaxVideoFrameSize && file.m_params && file.m_params->frameSizeCheck)

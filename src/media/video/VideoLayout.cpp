@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "media/MediaFormats.h"
+#include "media/RecordIo.h"
 
 const char* VideoVersionName(uint32_t version)
 {
@@ -67,7 +68,7 @@ uint32_t VideoCodecConfigSize(uint32_t, uint32_t codecId)
 
 uint32_t VideoTotalHeaderSize(uint32_t version, uint32_t codecId)
 {
-    uint32_t total = (VideoCodecConfigSize(version, codecId) + VideoBaseHeaderSize(version) + 3) & ~3u;
+    uint32_t total = RoundUpToWord(VideoCodecConfigSize(version, codecId) + VideoBaseHeaderSize(version));
     QVX_DBG("Total header size: %d", static_cast<int>(total));
     return total;
 }

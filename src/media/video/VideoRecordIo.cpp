@@ -188,11 +188,8 @@ void WriteVidPayload(std::FILE* f, uint32_t n, const uint8_t* data)
 
 void WriteVideoFramePadding(std::FILE* f, uint32_t n)
 {
-    if (n == 0)
-        return;
-    if (n > kMaxPadBytes)
-        QVX_THROW("Invalid frame padding: %d", Int(n));
-    WritePadding(f, n);
+    if (n != 0)
+        WritePadding(f, n, "Invalid frame padding");
 }
 
 uint32_t ReadVideoCodecConfig(std::FILE* f, const char* codecName, VideoHeaderRecord* r, std::FILE* out)
