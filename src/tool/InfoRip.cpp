@@ -72,9 +72,5 @@ void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& cod
 
 std::FILE* UtilOpenFileForRead(const char* fileName, uint32_t* sizeOut)
 {
-    if (sizeOut == nullptr) {
-        uint64_t unused = 0;
-        return OpenAndMeasure(fileName, &unused);
-    }
     return OpenFileForRead(fileName, sizeOut, nullptr, "Invalid file size");
 }

@@ -13,6 +13,7 @@ void RunRip(CommandOptions& options);
 // (audio); codec is left alone for a file of neither kind. Throws when the
 // file cannot be opened or read.
 void IdentifyProprietaryFile(const char* fileName, uint32_t& kind, uint32_t& codec);
-// Opens a file for reading at its start, measuring it when sizeOut is given.
-// Throws when it cannot be opened or measured; the file is then not left open.
-std::FILE* UtilOpenFileForRead(const char* fileName, uint32_t* sizeOut = nullptr);
+// Opens a file for reading at its start and measures it. Throws when it
+// cannot be opened or measured, or holds 4 GiB or more ("Invalid file size");
+// the file is then not left open.
+std::FILE* UtilOpenFileForRead(const char* fileName, uint32_t* sizeOut);
