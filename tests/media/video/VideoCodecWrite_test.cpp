@@ -266,6 +266,8 @@ TEST_F(H264FileTest, IdrGetsParameterSetsAndFuAFragments)
     EXPECT_EQ(frames[1].packets[1].header.PktRTPHeader2, 3600u);
 }
 
+// Its own parameter sets travel as they are, and the frame is still the key
+// frame it is: flagged and indexed.
 TEST_F(H264FileTest, SampleWithItsOwnSpsGetsNoInsertedParameterSets)
 {
     auto file = CreateForWriting<QVXVideoFileH264>(path, params);
@@ -274,8 +276,12 @@ TEST_F(H264FileTest, SampleWithItsOwnSpsGetsNoInsertedParameterSets)
     EXPECT_TRUE(file->Close());
     const std::vector<StoredFrame> frames = ReadStoredFrames(path);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].packets.size(), 3u);
-    EXPECT_FALSE(frames[0].iframe);
+    ASSERT_EQ(frames[0].packets.size(), 3u);
+    EXPECT_EQ(frames[0].packets[0].payload, Nal(0x67, 8));
+    EXPECT_TRUE(frames[0].iframe);
+    auto reread = OpenForReading<QVXVideoFile>(path);
+    EXPECT_EQ(reread->m_vidHeaders.IndxInfo.nIndex, 1u);
+    reread->Close();
 }
 
 TEST_F(H264FileTest, DamagedSamplesStoreNothing)
