@@ -323,6 +323,32 @@ expect_contains "$ERR" "): Video frames of still.qvx carry one time stamp: no fr
 expect_same_file keep.3gp keep.orig "-d0 refusals keep an existing output"
 no_leftovers "-d0 refusals"
 
+# A video or sound file cut short or damaged: the whole frames before the
+# damage are converted, the frames read are logged against those the header
+# reports, and the run succeeds; a video file without one whole frame gives
+# a 3GP of sound alone. The sound file's frame 10 claims 65535 bytes.
+head -c 3400 "$S/h263_v8.qvx" >v_cut1.qvx  # frame 1 of 3228 bytes and a piece of frame 2
+head -c 200 "$S/h263_v8.qvx" >v_cut0.qvx
+head -c 1000 "$S/amrnb_v8.qvx" >a_cut.qvx    # 18 frames of 53 bytes and a piece of frame 19
+cp "$S/amrnb_v8.qvx" a_bad.qvx
+printf '\xff\xff' | dd of=a_bad.qvx bs=1 seek=$((40 + 53 * 9)) conv=notrunc status=none
+# video          sound                 kind  frames streams (ffprobe: type,samples)
+while read -r video sound kind frames streams; do
+  rm -f short.3gp
+  run -d0 "$video" "$sound" short.3gp
+  expect_rc 0 "-d0 $video $sound"
+  total=6
+  [ "$kind" = audio ] && total=50
+  expect_contains "$ERR" "): Physical count of frames: $frames.  Frames reported in $kind header: $total" "-d0 $video $sound"
+  got=$(ffprobe -v error -show_entries stream=codec_type,nb_frames -of csv=p=0 short.3gp | grep -v '^data' | tr '\n' ' ')
+  [ "$got" = "$streams " ] && pass || fail "-d0 $video $sound: streams $got, expected $streams"
+done <<EOF
+v_cut1.qvx       $S/amrnb_v8.qvx  video 1  video,1 audio,50
+v_cut0.qvx       $S/amrnb_v8.qvx  video 0  audio,50
+$S/h263_v8.qvx   a_cut.qvx        audio 18 video,6 audio,18
+$S/h263_v8.qvx   a_bad.qvx        audio 9  video,6 audio,9
+EOF
+
 # The output may not be one of the inputs (refused by the input checks); a
 # folder that cannot be written names the output.
 cp "$S/h263_v8.qvx" self.qvx

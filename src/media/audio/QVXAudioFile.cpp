@@ -16,7 +16,20 @@ uint32_t QVXAudioFile::CountFramesByReading()
         ++count;
     (void)Rewind();
     QVX_DBG("COUNTED AMR FRAMES: %d", static_cast<int>(count));
+    // Reading stops quietly at a cut or damaged frame; the caller goes on
+    // with the frames before it, so the loss is said here.
+    ReportFrameCount(count, count < m_propHeader.nFrames);
     return count;
+}
+
+void QVXAudioFile::ReportFrameCount(uint32_t frames, bool damaged) const
+{
+    if (damaged)
+        QVX_ERR("Physical count of frames: %d.  Frames reported in audio header: %d", static_cast<int>(frames),
+                static_cast<int>(m_propHeader.nFrames));
+    else
+        QVX_DBG("Physical count of frames: %d.  Frames reported in audio header: %d", static_cast<int>(frames),
+                static_cast<int>(m_propHeader.nFrames));
 }
 
 uint32_t QVXAudioFile::ScanFrames()
@@ -27,11 +40,7 @@ uint32_t QVXAudioFile::ScanFrames()
         ReadAllFrameHeaders();
         return true;
     });
-    if (!ok)
-        QVX_ERR("Physical count of frames: %d.  Frames reported in audio header: %d",
-                static_cast<int>(m_physicalFrames), static_cast<int>(m_propHeader.nFrames));
-    QVX_DBG("Physical count of frames: %d.  Frames reported in audio header: %d", static_cast<int>(m_physicalFrames),
-            static_cast<int>(m_propHeader.nFrames));
+    ReportFrameCount(m_physicalFrames, !ok);
     (void)Rewind();
     return m_physicalFrames;
 }

@@ -34,6 +34,9 @@ public:
     // The scan of the classes that deliver frames one by one: reads every
     // frame as a reader would, then rewinds. 0 for a file being written.
     uint32_t CountFramesByReading();
+    // The frames a scan found against those the header reports: an error
+    // line when the scan stopped at damage, a debug line otherwise.
+    void ReportFrameCount(uint32_t frames, bool damaged) const;
     // Stores one AMR frame (table-of-contents byte first); frame_time in seconds.
     [[nodiscard]] virtual bool PutNextAudioFrame(uint8_t* pFrameStart, uint32_t nCurrentFrameLen, double frame_time,
                                                  uint32_t ftype, uint32_t unFlags);
