@@ -203,7 +203,8 @@ H263PictureSize CheckH263Track(const Krvn3gp::H263SampleEntry& s263, SampleTable
     const int format = first.Next() ? h263PictureSourceFormat(first.Sample().data(), first.Size()) : -1;
     if (format == 7)
         QVX_THROW("3gp file containing H.263 with extended picture type (PLUSPTYPE) not supported");
-    const H263PictureSize picture = format > 0 ? H263SourceFormatSize(static_cast<uint32_t>(format)) : H263PictureSize{};
+    const H263PictureSize picture =
+        format > 0 ? H263SourceFormatSize(static_cast<uint32_t>(format)) : H263PictureSize{};
     H263PictureSize size{s263.width, s263.height};
     for (const H263PictureSize& s : {size, picture})
         if (!UMC::SimpleVideoEncoder::GridFits(s.width, s.height))

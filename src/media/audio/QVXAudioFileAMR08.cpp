@@ -7,8 +7,8 @@
 #include "core/FileIo.h"
 #include "core/Log.h"
 #include "media/audio/AmrHintSample.h"
-#include "media/audio/AudioRecords.h"
 #include "media/audio/AudioFileIo.h"
+#include "media/audio/AudioRecords.h"
 #include "speech/AmrFraming.h"
 
 namespace {

@@ -79,8 +79,8 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
         for (uint32_t i = 0; i < nFrames; ++i)
             CopyFrame(dest, version, i, &at, &span);
         m_vidHeaders.FileInfo.MediaLengthMs = span.Milliseconds();
-        QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(span.last),
-                static_cast<int>(span.first), static_cast<int>(m_vidHeaders.FileInfo.MediaLengthMs));
+        QVX_DBG("lastTS: %d  firstTS: %d  MediaLengthMS: %d", static_cast<int>(span.last), static_cast<int>(span.first),
+                static_cast<int>(m_vidHeaders.FileInfo.MediaLengthMs));
     });
 }
 
@@ -89,8 +89,7 @@ void QVXVideoFile::WriteFrames(std::FILE* dest, uint32_t version)
 // The frame is read whole and its packets parsed from memory, twice: the
 // first pass checks them and sums their payloads for the frame header, the
 // second copies them.
-void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, FramePositions* at,
-                             PacketTimeSpan* span)
+void QVXVideoFile::CopyFrame(std::FILE* dest, uint32_t version, uint32_t i, FramePositions* at, PacketTimeSpan* span)
 {
     QVX_DBG2("Writing frame %d", static_cast<int>(i + 1));
     VideoFrameSetIFrame(version, &m_frameHeader, 0);

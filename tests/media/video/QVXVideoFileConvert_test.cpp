@@ -162,11 +162,11 @@ TEST(ConvertToVersion, MediaLengthSkipsFramesWithoutAPacket)
         uint32_t lengthMs;
     };
     const Case cases[] = {
-        {{4}, 4, 200},      // empty last frame
-        {{0}, 4, 200},      // empty first frame
-        {{0, 5}, 4, 200},   // both
-        {{0, 2}, 1, 0},     // one frame with a packet
-        {{0, 1}, 0, 0},     // none
+        {{4}, 4, 200},     // empty last frame
+        {{0}, 4, 200},     // empty first frame
+        {{0, 5}, 4, 200},  // both
+        {{0, 2}, 1, 0},    // one frame with a packet
+        {{0, 1}, 0, 0},    // none
     };
     for (const Case& c : cases) {
         FileRecipe recipe = Sample(9);
