@@ -23,6 +23,40 @@ expect_same_file samples.got speech.pcm "-d2 WAV samples are the PCM export's"
 verdict=$(ffmpeg -nostdin -v error -i speech.wav -f null - 2>&1)
 [ -z "$verdict" ] && pass || fail "ffmpeg on the WAV: $verdict"
 
+# Stored frames of any length, with gaps or a frame passed over, report
+# nothing; a file whose stored frames end before its header's count is
+# exported up to the damage, with one error line counting the stored frames
+# read whole. 320 bytes of PCM a 20 ms frame handed out (the AMR gap is
+# filled by a repeat).
+A=$QVX_TEST_DATA/audio
+damaged_sound_files
+while read -r sound stored total bytes; do
+  run -d2 "$sound" sound.pcm
+  expect_rc 0 "-d2 $sound"
+  if [ "$stored" = - ]; then
+    [ -z "$ERR" ] && pass || fail "-d2 $sound printed: $ERR"
+  else
+    expect_contains "$ERR" "): Physical count of frames: $stored.  Frames reported in audio header: $total" "-d2 $sound"
+    [ "$(grep -c 'Physical count' <<<"$ERR")" = 1 ] && pass || fail "-d2 $sound: not one count line: $ERR"
+  fi
+  [ "$(stat -c %s sound.pcm)" = "$bytes" ] && pass || fail "-d2 $sound: $(stat -c %s sound.pcm) bytes, expected $bytes"
+done <<EOF
+$A/g711a_10ms_v8.qvx  -  -  3200
+$A/g729a_10ms_v8.qvx  -  -  3200
+$A/g711u_skip_v9.qvx  -  -  3200
+$A/amrnb_v10.qvx      -  -  3200
+g711_cut.qvx          3  5  1920
+amr_gap_cut.qvx       7  9  2560
+amr_over.qvx          50 51 16000
+EOF
+
+# A frame that does not decode is named by its place in the file, not after
+# the frames of the counting pass before the export.
+run -d2 "$A/amrnb_bad3_v8.qvx" bad.pcm
+expect_rc 255 "-d2 with a bad AMR frame"
+expect_contains "$ERR" "): Unable to decode AMR frame 3
+" "-d2 with a bad AMR frame"
+
 # An input of neither proprietary kind is taken as PCM already: nothing to do.
 run -d2 text out.pcm
 expect_rc 255 "-d2 on PCM"

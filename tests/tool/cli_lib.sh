@@ -43,6 +43,20 @@ ffmpeg_video() {
   esac
 }
 
+# damaged_sound_files: sound files whose stored frames end before the count
+# their header reports, made in the current folder from tests/data/audio:
+#   g711_cut.qvx     G.711 in 40 ms frames (version 10), cut inside frame 4 of 5
+#   amr_gap_cut.qvx  AMR with a time-stamp gap after frame 5 (version 10), cut inside frame 8 of 9
+#   amr_over.qvx     50 AMR frames (version 10) whose header reports 51: the index table
+#                    after frame 50 is large enough to pass for a frame
+damaged_sound_files() {
+  local a=$QVX_TEST_DATA/audio
+  head -c $((68 + 344 * 3 + 100)) "$a/g711a_40ms_v10.qvx" >g711_cut.qvx  # 344-byte frames from 68
+  head -c $((68 + 57 * 7 + 30)) "$a/amrnb_v10.qvx" >amr_gap_cut.qvx      # 57-byte frames from 68
+  "$QVXCONV" -d3 -v10 "$QVX_TEST_DATA/proprietary/amrnb_v8.qvx" amr_over.qvx
+  printf '\x33' | dd of=amr_over.qvx bs=1 seek=20 conv=notrunc status=none  # nFrames
+}
+
 finish() {
   echo "$PASSES passed, $FAILURES failed"
   [ "$FAILURES" -eq 0 ]

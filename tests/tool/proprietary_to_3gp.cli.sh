@@ -324,29 +324,44 @@ expect_same_file keep.3gp keep.orig "-d0 refusals keep an existing output"
 no_leftovers "-d0 refusals"
 
 # A video or sound file cut short or damaged: the whole frames before the
-# damage are converted, the frames read are logged against those the header
-# reports, and the run succeeds; a video file without one whole frame gives
-# a 3GP of sound alone. The sound file's frame 10 claims 65535 bytes.
+# damage are converted, the stored frames read whole are logged against those
+# the header reports, and the run succeeds; a video file without one whole
+# frame gives a 3GP of sound alone. The sound file's frame 10 claims 65535
+# bytes. Intact sound files say nothing, whatever their frames' length, gaps
+# or frames passed over, and -d0 does not decode a frame that would not.
 head -c 3400 "$S/h263_v8.qvx" >v_cut1.qvx  # frame 1 of 3228 bytes and a piece of frame 2
 head -c 200 "$S/h263_v8.qvx" >v_cut0.qvx
 head -c 1000 "$S/amrnb_v8.qvx" >a_cut.qvx    # 18 frames of 53 bytes and a piece of frame 19
 cp "$S/amrnb_v8.qvx" a_bad.qvx
 printf '\xff\xff' | dd of=a_bad.qvx bs=1 seek=$((40 + 53 * 9)) conv=notrunc status=none
-# video          sound                 kind  frames streams (ffprobe: type,samples)
-while read -r video sound kind frames streams; do
+damaged_sound_files
+# video          sound                   count (kind:read:header) streams (ffprobe: type,samples)
+while read -r video sound count streams; do
   rm -f short.3gp
   run -d0 "$video" "$sound" short.3gp
   expect_rc 0 "-d0 $video $sound"
-  total=6
-  [ "$kind" = audio ] && total=50
-  expect_contains "$ERR" "): Physical count of frames: $frames.  Frames reported in $kind header: $total" "-d0 $video $sound"
+  if [ "$count" = - ]; then
+    ! grep -q 'ERR:' <<<"$ERR" && pass || fail "-d0 $video $sound printed: $ERR"
+  else
+    IFS=: read -r kind frames total <<<"$count"
+    expect_contains "$ERR" "): Physical count of frames: $frames.  Frames reported in $kind header: $total" "-d0 $video $sound"
+    [ "$(grep -c 'Physical count' <<<"$ERR")" = 1 ] && pass || fail "-d0 $video $sound: not one count line: $ERR"
+  fi
   got=$(ffprobe -v error -show_entries stream=codec_type,nb_frames -of csv=p=0 short.3gp | grep -v '^data' | tr '\n' ' ')
   [ "$got" = "$streams " ] && pass || fail "-d0 $video $sound: streams $got, expected $streams"
 done <<EOF
-v_cut1.qvx       $S/amrnb_v8.qvx  video 1  video,1 audio,50
-v_cut0.qvx       $S/amrnb_v8.qvx  video 0  audio,50
-$S/h263_v8.qvx   a_cut.qvx        audio 18 video,6 audio,18
-$S/h263_v8.qvx   a_bad.qvx        audio 9  video,6 audio,9
+v_cut1.qvx       $S/amrnb_v8.qvx         video:1:6    video,1 audio,50
+v_cut0.qvx       $S/amrnb_v8.qvx         video:0:6    audio,50
+$S/h263_v8.qvx   a_cut.qvx               audio:18:50  video,6 audio,18
+$S/h263_v8.qvx   a_bad.qvx               audio:9:50   video,6 audio,9
+$S/h263_v8.qvx   $A/g711a_10ms_v8.qvx    -            video,6 audio,10
+$S/h263_v8.qvx   $A/g729a_10ms_v8.qvx    -            video,6 audio,10
+$S/h263_v8.qvx   $A/g711u_skip_v9.qvx    -            video,6 audio,10
+$S/h263_v8.qvx   $A/amrnb_v10.qvx        -            video,6 audio,10
+$S/h263_v8.qvx   $A/amrnb_bad3_v8.qvx    -            video,6 audio,10
+$S/h263_v8.qvx   g711_cut.qvx            audio:3:5    video,6 audio,6
+$S/h263_v8.qvx   amr_gap_cut.qvx         audio:7:9    video,6 audio,8
+$S/h263_v8.qvx   amr_over.qvx            audio:50:51  video,6 audio,50
 EOF
 
 # The output may not be one of the inputs (refused by the input checks); a

@@ -66,8 +66,16 @@ uint32_t ReadAudioFrameHeader(std::FILE* f, uint64_t fileSize, uint32_t version,
 {
     QVX_DBG2("Retrieving version %d frame headers starting at %d", static_cast<int>(version),
              static_cast<int>(TellFile(f)));
+    // The frames may end before the file does (at the index table): a record
+    // beyond them is refused as a short read is at the file's end.
+    const auto requireRecord = [&](uint32_t size) {
+        if (AudioBytesLeft(f, fileSize) < size)
+            QVX_THROW("Unable to read %d bytes from file", static_cast<int>(size));
+    };
+    requireRecord(AUD_AudFrame_Native::kSize);
     ReadAudFrameNative(f, &frame->frameHeader, dumpOut, longForm);
     if (version >= 10) {
+        requireRecord(AUD_ExtDataSize::kSize);
         AUD_ExtDataSize ext;
         ReadAudExtDataSize(f, &ext, longForm ? dumpOut : nullptr);
         frame->ExtDataSize = ext.ExtDataSize;

@@ -25,7 +25,9 @@ void ReadAudioHeaders(std::FILE* f, uint64_t fileSize, PROP_Header_Info* prop, A
 void WriteAudioCodecHeaders(std::FILE* f, uint32_t version, uint32_t padSize, const AudioHeaderRecord* headers);
 void WriteAudioHeaders(std::FILE* f, const PROP_Header_Info* prop, const AudioHeaderRecord* headers);
 
-// Returns the payload size; the frame's payload then follows in the file.
+// The frame readers take as fileSize where the frames end: the file's size,
+// or an index table's offset (AudioFramesEnd). Returns the payload size; the
+// frame's payload then follows in the file.
 uint32_t ReadAudioFrameHeader(std::FILE* f, uint64_t fileSize, uint32_t version, AudioFrameHeaderRecord* frame,
                               std::FILE* dumpOut, bool longForm);
 // With bufferOut, the payload goes into a new buffer the caller releases

@@ -92,6 +92,10 @@ uint32_t AudioFirstFrameOffset(uint32_t version, uint32_t headerSize)
 {
     return version < 9 ? headerSize + 16 : headerSize;
 }
+uint32_t AudioFramesEnd(uint32_t version, uint32_t firstFrame, uint32_t indexOffset, uint32_t fileSize)
+{
+    return version >= 9 && indexOffset >= firstFrame && indexOffset <= fileSize ? indexOffset : fileSize;
+}
 uint32_t AudioFileInfoOffset(uint32_t version) { return version < 9 ? 40 : 52; }
 uint32_t AudioFrameHeaderSize(uint32_t version) { return version >= 10 ? 24 : 20; }
 uint32_t AudioFrameSizeFromPayload(uint32_t version, uint32_t payload) { return payload + AudioFrameHeaderSize(version); }

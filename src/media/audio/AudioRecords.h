@@ -167,6 +167,10 @@ constexpr bool IsG722Coding(uint32_t coding) { return coding - kG722FirstCoding 
 
 uint32_t AudioHeaderSize(uint32_t version);
 uint32_t AudioFirstFrameOffset(uint32_t version, uint32_t headerSize);
+// Where the stored frames end. From version 9 the index table follows the
+// last frame, so its offset ends them when it lies between the first frame
+// and the end of the file; otherwise the file's end does.
+uint32_t AudioFramesEnd(uint32_t version, uint32_t firstFrame, uint32_t indexOffset, uint32_t fileSize);
 uint32_t AudioFileInfoOffset(uint32_t version);
 uint32_t AudioFrameHeaderSize(uint32_t version);  // 24 in version 10, else 20
 uint32_t AudioFrameSizeFromPayload(uint32_t version, uint32_t payload);

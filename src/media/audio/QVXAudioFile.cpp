@@ -14,21 +14,24 @@ uint32_t QVXAudioFile::CountFramesByReading()
     uint32_t count = 0;
     while (GetNextAudioFrame(nullptr, nullptr, nullptr, nullptr))
         ++count;
+    // The frames handed out are no measure of the file: gaps add repeats or
+    // silence, and stored frames of any length are re-cut to 20 ms.
+    const uint32_t stored = m_storedFramesRead;
     (void)Rewind();
     QVX_DBG("COUNTED AMR FRAMES: %d", static_cast<int>(count));
     // Reading stops quietly at a cut or damaged frame; the caller goes on
     // with the frames before it, so the loss is said here.
-    ReportFrameCount(count, count < m_propHeader.nFrames);
+    ReportFrameCount(stored);
     return count;
 }
 
-void QVXAudioFile::ReportFrameCount(uint32_t frames, bool damaged) const
+void QVXAudioFile::ReportFrameCount(uint32_t storedFrames) const
 {
-    if (damaged)
-        QVX_ERR("Physical count of frames: %d.  Frames reported in audio header: %d", static_cast<int>(frames),
+    if (storedFrames < m_propHeader.nFrames)
+        QVX_ERR("Physical count of frames: %d.  Frames reported in audio header: %d", static_cast<int>(storedFrames),
                 static_cast<int>(m_propHeader.nFrames));
     else
-        QVX_DBG("Physical count of frames: %d.  Frames reported in audio header: %d", static_cast<int>(frames),
+        QVX_DBG("Physical count of frames: %d.  Frames reported in audio header: %d", static_cast<int>(storedFrames),
                 static_cast<int>(m_propHeader.nFrames));
 }
 
@@ -36,11 +39,11 @@ uint32_t QVXAudioFile::ScanFrames()
 {
     if (m_framesScanned)
         return m_physicalFrames;
-    const bool ok = QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
+    (void)QVX_CATCH_BOUNDARY(false, LogLevel::kError, LogLevel::kAlways, [&] {
         ReadAllFrameHeaders();
         return true;
     });
-    ReportFrameCount(m_physicalFrames, !ok);
+    ReportFrameCount(m_physicalFrames);
     (void)Rewind();
     return m_physicalFrames;
 }
@@ -51,6 +54,7 @@ uint32_t QVXAudioFile::ReadHeaders(std::FILE* dumpOut)
     m_version = m_propHeader.Version;
     m_firstFrameOffset = AudioFirstFrameOffset(m_version, m_propHeader.Size);
     m_coding = m_audHeaders.codecHeader.Coding;
+    m_framesEnd = AudioFramesEnd(m_version, m_firstFrameOffset, m_audHeaders.indxInfo.offset, m_fileSize);
     return m_firstFrameOffset;
 }
 
@@ -159,14 +163,14 @@ bool QVXAudioFile::SetTranscoder(uint32_t, uint32_t) { return true; }
 
 uint32_t QVXAudioFile::ReadFrameHeader(std::FILE* dumpOut)
 {
-    return ReadAudioFrameHeader(m_file, m_fileSize, m_version, &m_frmHdrs, dumpOut, false);
+    return ReadAudioFrameHeader(m_file, m_framesEnd, m_version, &m_frmHdrs, dumpOut, false);
 }
 
 uint32_t QVXAudioFile::ReadFrame(std::FILE* dumpOut, bool wantPayload)
 {
     uint8_t* buffer = nullptr;
     m_payload.reset();
-    const uint32_t payload = ReadAudioFrame(m_file, m_fileSize, m_version, &m_frmHdrs, wantPayload ? &buffer : nullptr,
+    const uint32_t payload = ReadAudioFrame(m_file, m_framesEnd, m_version, &m_frmHdrs, wantPayload ? &buffer : nullptr,
                                             dumpOut, nullptr, false);
     m_payload.reset(buffer);
     return payload;

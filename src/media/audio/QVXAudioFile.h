@@ -32,11 +32,12 @@ public:
     // *pcmSize holds pcm's capacity on entry. False at the end or on failure.
     [[nodiscard]] virtual bool GetNextAudioFrame(uint8_t** data, uint32_t* size, uint8_t* pcm, uint32_t* pcmSize);
     // The scan of the classes that deliver frames one by one: reads every
-    // frame as a reader would, then rewinds. 0 for a file being written.
+    // frame as a reader would, then rewinds, and returns the frames handed
+    // out. 0 for a file being written.
     uint32_t CountFramesByReading();
-    // The frames a scan found against those the header reports: an error
-    // line when the scan stopped at damage, a debug line otherwise.
-    void ReportFrameCount(uint32_t frames, bool damaged) const;
+    // The stored frames a scan read whole against those the header reports:
+    // an error line when there are fewer, a debug line otherwise.
+    void ReportFrameCount(uint32_t storedFrames) const;
     // Stores one AMR frame (table-of-contents byte first); frame_time in seconds.
     [[nodiscard]] virtual bool PutNextAudioFrame(uint8_t* pFrameStart, uint32_t nCurrentFrameLen, double frame_time,
                                                  uint32_t ftype, uint32_t unFlags);
@@ -66,4 +67,11 @@ public:
     std::unique_ptr<uint8_t[]> m_payload;
     bool m_wideband = false;
     uint32_t m_coding = 0;
+    // Where the stored frames end: the file's end, or from version 9 the
+    // index table's start. Set by ReadHeaders.
+    uint32_t m_framesEnd = 0;
+    // Stored frames read whole since the last rewind, by the readers that
+    // deliver frames one by one: repeats and re-cut frames are not stored
+    // frames, and one passed over on purpose was read all the same.
+    uint32_t m_storedFramesRead = 0;
 };

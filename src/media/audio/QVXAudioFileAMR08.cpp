@@ -137,6 +137,10 @@ bool QVXAudioFileAMR08::Rewind()
         return false;
     m_gapState = 0;
     m_framesRead = 0;
+    m_storedFramesRead = 0;
+    // Frames handed out are counted afresh: one that does not decode is
+    // named by its place in this reading, not after an earlier pass's.
+    m_frameCount = 0;
     m_sequence = 0;
     m_sampleNumber = 0;
     return true;
@@ -205,6 +209,7 @@ bool QVXAudioFileAMR08::ReadNextSample()
         if (std::fread(m_payloadBuffer.get(), 1, payload - 1, m_file) != payload - 1)
             QVX_THROW("fread failed to read Linear Buffer");
         m_readLength = payload - 1;
+        ++m_storedFramesRead;
         return true;
     });
 }

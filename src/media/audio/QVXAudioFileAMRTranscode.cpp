@@ -100,6 +100,7 @@ bool QVXAudioFileAMRTranscode::Rewind()
     m_sampleOffset = 0;
     m_frameCount = 0;
     m_framesRead = 0;
+    m_storedFramesRead = 0;
     m_readMode = 1;
     return true;
 }

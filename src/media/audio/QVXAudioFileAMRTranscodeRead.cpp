@@ -129,6 +129,7 @@ bool QVXAudioFileAMRTranscode::FindFirstFrame()
         m_sampleOffset = 0;
         // The frame read above is read again: every stored frame counts.
         m_framesRead = 0;
+        m_storedFramesRead = 0;
         QVX_DBG2("Seeking to first frame");
         if (fseeko(m_file, static_cast<off_t>(m_firstFrameOffset), SEEK_SET) != 0)
             QVX_THROW("fseek failed");
@@ -176,6 +177,7 @@ bool QVXAudioFileAMRTranscode::ReadNextSample(bool wantData)
             const uint32_t skip = m_frmHdrs.frameHeader.Size - headerSize;
             if (skip != 0 && fseeko(m_file, static_cast<off_t>(skip), SEEK_CUR) != 0)
                 return false;
+            ++m_storedFramesRead;
             if (!ReadSampleHeader() || m_frmHdrs.frameHeader.Size < headerSize)
                 return false;
         }
@@ -234,6 +236,8 @@ bool QVXAudioFileAMRTranscode::DecodeHeld(bool wantData)
         m_curLineBufSz += n;
         m_sampleOffset += n;
         m_sampleBytesLeft = static_cast<int32_t>(left - n);
+        if (left == n)
+            ++m_storedFramesRead;
         return true;
     }
     const uint32_t pcmFrame = m_transCodec.uscParams.pInfo->params.framesize;
@@ -260,15 +264,20 @@ bool QVXAudioFileAMRTranscode::DecodeHeld(bool wantData)
         m_sampleOffset += m_transFrameBytes;
     }
     m_sampleBytesLeft = static_cast<int32_t>(left);
-    if (left == 0 || left >= m_transFrameBytes)
+    if (left >= m_transFrameBytes)
         return true;
+    // The stored frame is used up. A remainder shorter than a codec frame is
+    // voice activity detection's in G.729A and G.723.1, damage in any other.
     m_sampleBytesLeft = 0;
-    if (m_CoderType == 5 || m_CoderType == 0) {
+    if (left != 0) {
+        if (m_CoderType != 5 && m_CoderType != 0) {
+            QVX_ERR("ERROR: Not enough bytes left in sample to decode");
+            return false;
+        }
         QVX_DBG2("ReadNextSample: VAD");
-        return true;
     }
-    QVX_ERR("ERROR: Not enough bytes left in sample to decode");
-    return false;
+    ++m_storedFramesRead;
+    return true;
 }
 
 bool QVXAudioFileAMRTranscode::GetNextAudioFrame(uint8_t** data, uint32_t* size, uint8_t* pcm, uint32_t* pcmSize)

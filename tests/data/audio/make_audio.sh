@@ -63,7 +63,9 @@ import struct, sys
 tmp = sys.argv[1]
 
 def wrap(name, version, coding, rate_code, bits, coder_type, frames, ticks):
-    """frames: payloads; ticks: each frame's time stamp."""
+    """frames: payloads; ticks: each frame's time stamp; coder_type: one for
+    every frame, or a list of each frame's."""
+    coder_types = coder_type if isinstance(coder_type, list) else [coder_type] * len(frames)
     head = {8: 24, 9: 52, 10: 68}[version]
     out = bytearray(b"AUDIO   " + struct.pack("<4I", head, version, 0, len(frames)))
     out += struct.pack("<4I", 16, coding, rate_code, bits)
@@ -72,7 +74,7 @@ def wrap(name, version, coding, rate_code, bits, coder_type, frames, ticks):
     if version >= 10:
         out += struct.pack("<I", 0) + bytes(12)  # file information
     index = []
-    for n, (payload, ts) in enumerate(zip(frames, ticks)):
+    for n, (payload, ts, coder_type) in enumerate(zip(frames, ticks, coder_types)):
         if n % 4 == 0:
             index.append((len(out), ts, n + 1))
         size = payload_size = len(payload)
@@ -117,5 +119,18 @@ wrap("g726_v10.qvx", 10, 4, 64, 16, 9, chunks("speech.g726", 80), [i * 160 for i
 g7231 = chunks("speech.g7231", 24)
 wrap("g7231_v10.qvx", 10, 35, 64, 16, 0, g7231, [i * 240 for i in range(len(g7231))])
 wrap("g729a_v10.qvx", 10, 12, 64, 16, 5, chunks("speech.g729", 20), [i * 160 for i in range(10)])
+# Stored frames of other lengths than the 20 ms handed out: 10 ms (as RTP
+# often carries G.711 and G.729A) and 40 ms.
+for name, version, coding, coder_type, path, size in (("g711a_10ms_v8.qvx", 8, 3, 3, "speech.alaw", 80),
+                                                      ("g729a_10ms_v8.qvx", 8, 12, 5, "speech.g729", 10),
+                                                      ("g711a_40ms_v10.qvx", 10, 3, 3, "speech.alaw", 320)):
+    frames = chunks(path, size)
+    wrap(name, version, coding, 64, 16, coder_type, frames, [i * 1600 // len(frames) for i in range(len(frames))])
+# G.711 mu-law with a frame of coder type 16 after the third, which readers pass over.
+mu = chunks("speech.mulaw", 160)
+wrap("g711u_skip_v9.qvx", 9, 7, 64, 16, [2] * 3 + [16] + [2] * 7, mu[:3] + [bytes(40)] + mu[3:],
+     [i * 160 for i in range(4)] + [i * 160 for i in range(3, 10)])
+# AMR-NB whose frame 3 is cut to 4 bytes of speech, too short for its 12.2 kbit/s frame type.
+wrap("amrnb_bad3_v8.qvx", 8, 33, 64, 8, 10, nb[:2] + [nb[2][:6]] + nb[3:], [i * 160 for i in range(len(nb))])
 PY
 ls -l *.qvx *.pcm

@@ -189,6 +189,7 @@ TEST(QVXAudioFileAMRTranscode, SkipsFramesOfCoderType16)
     Reader r(path, kG711A);
     ASSERT_TRUE(r.opened);
     EXPECT_EQ(r.Frames().size(), 2u);
+    EXPECT_EQ(r.file.m_storedFramesRead, 3u);  // the frame passed over was read
 }
 
 struct Damage {
@@ -210,6 +211,7 @@ TEST_P(DamagedTranscodedFrame, StopsTheReader)
     EXPECT_EQ(r.Frames().size(), 1u);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+    EXPECT_EQ(r.file.m_storedFramesRead, 1u);  // the damaged frame is not read whole
 }
 
 INSTANTIATE_TEST_SUITE_P(

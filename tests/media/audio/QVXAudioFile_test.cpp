@@ -150,19 +150,35 @@ TEST(QVXAudioFile, FileWithoutFramesHasMediaLengthZero)
     EXPECT_EQ(LoadLe32(Read(dst).data() + 52), 0u);
 }
 
+// The scan counts the whole frames stored: up to the end of a file cut
+// short, or up to the index table, which after 40 frames is large enough to
+// pass for a 41st.
 TEST(QVXAudioFile, MoreFramesInTheHeaderThanInTheFile)
 {
-    auto bytes = Build(Layout{}, FiveFrames());
-    StoreLe32(bytes.data() + 20, 9);  // nFrames
-    bytes.resize(bytes.size() - 2 * 12);  // drop the index
-    const auto src = Write("short.qvx", bytes);
-    QVXAudioFile in;
-    ASSERT_TRUE(OpenPlain(in, src));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(in.ScanFrames(), 5u);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Physical count of frames: 5.  Frames reported in audio header: 9"),
-              std::string::npos);
-    EXPECT_TRUE(in.Close());
+    std::vector<Frame> forty;
+    for (uint32_t i = 0; i < 40; ++i)
+        forty.push_back(Frame{i * 160, {1, 2, 3}, 10, 0});
+    struct Row {
+        std::vector<Frame> frames;
+        uint32_t reported;
+        bool dropIndex;
+    };
+    for (const Row& row : {Row{FiveFrames(), 9, true}, Row{forty, 41, false}}) {
+        const auto stored = static_cast<uint32_t>(row.frames.size());
+        auto bytes = Build(Layout{}, row.frames);
+        StoreLe32(bytes.data() + 20, row.reported);  // nFrames
+        if (row.dropIndex)
+            bytes.resize(bytes.size() - (stored + 3) / 4 * AUD_Indx::kSize);
+        const auto src = Write("short.qvx", bytes);
+        QVXAudioFile in;
+        ASSERT_TRUE(OpenPlain(in, src));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(in.ScanFrames(), stored);
+        const std::string line = "Physical count of frames: " + std::to_string(stored) +
+                                 ".  Frames reported in audio header: " + std::to_string(row.reported);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(line), std::string::npos) << line;
+        EXPECT_TRUE(in.Close());
+    }
 }
 
 struct Damage {
