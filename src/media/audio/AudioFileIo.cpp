@@ -66,25 +66,28 @@ uint32_t ReadAudioFrameHeader(std::FILE* f, uint64_t fileSize, uint32_t version,
 {
     QVX_DBG2("Retrieving version %d frame headers starting at %d", static_cast<int>(version),
              static_cast<int>(TellFile(f)));
-    // The frames may end before the file does (at the index table): a record
-    // beyond them is refused as a short read is at the file's end.
-    const auto requireRecord = [&](uint32_t size) {
-        if (AudioBytesLeft(f, fileSize) < size)
+    // Measured once, then counted down as the frame is read. The frames may
+    // end before the file does (at the index table): a record beyond them is
+    // refused as a short read is at the file's end.
+    uint64_t left = AudioBytesLeft(f, fileSize);
+    const auto takeRecord = [&](uint32_t size) {
+        if (left < size)
             QVX_THROW("Unable to read %d bytes from file", static_cast<int>(size));
+        left -= size;
     };
-    requireRecord(AUD_AudFrame_Native::kSize);
+    takeRecord(AUD_AudFrame_Native::kSize);
     ReadAudFrameNative(f, &frame->frameHeader, dumpOut, longForm);
     if (version >= 10) {
-        requireRecord(AUD_ExtDataSize::kSize);
+        takeRecord(AUD_ExtDataSize::kSize);
         AUD_ExtDataSize ext;
         ReadAudExtDataSize(f, &ext, longForm ? dumpOut : nullptr);
         frame->ExtDataSize = ext.ExtDataSize;
         QVX_DBG2("ExtDataSize: %d", static_cast<int>(ext.ExtDataSize));
         if (ext.ExtDataSize != 0) {
-            const uint64_t left = AudioBytesLeft(f, fileSize);
             if (ext.ExtDataSize > left)
                 QVX_THROW("Extension data of %u bytes exceeds the %llu bytes left in the file", ext.ExtDataSize,
                           static_cast<unsigned long long>(left));
+            left -= ext.ExtDataSize;
             SeekFile(f, TellFile(f) + ext.ExtDataSize);
         }
     }
@@ -94,7 +97,6 @@ uint32_t ReadAudioFrameHeader(std::FILE* f, uint64_t fileSize, uint32_t version,
         QVX_THROW("Invalid header size %d found.", static_cast<int>(frame->frameHeader.Size));
     const uint32_t payload = frame->frameHeader.Size - headerSize;
     QVX_DBG2("FrameSize: %d  PayloadSize: %d", static_cast<int>(frame->frameHeader.Size), static_cast<int>(payload));
-    const uint64_t left = AudioBytesLeft(f, fileSize);
     if (payload > left)
         QVX_THROW("Frame payload of %u bytes exceeds the %llu bytes left in the file", payload,
                   static_cast<unsigned long long>(left));
